@@ -1,0 +1,59 @@
+#include "base/CleanupRegistry.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace stelmar {
+namespace {
+
+struct Entry {
+  Closure<> closure;
+  int32_t priority;
+};
+
+// Absent until the first registration, forgotten after a run.
+std::unique_ptr<std::vector<Entry>> gEntries;
+int32_t gHighestPriority = 1;
+
+}  // namespace
+
+void CleanupRegistry::registerClosure(Closure<> closure, int32_t priority) {
+  if (!gEntries) {
+    gEntries = std::make_unique<std::vector<Entry>>();
+    gEntries->reserve(32);
+  }
+  gEntries->push_back(Entry{closure, priority});
+  if (priority > gHighestPriority) {
+    gHighestPriority = priority;
+  }
+}
+
+void CleanupRegistry::run() {
+  if (!gEntries) {
+    return;
+  }
+  std::vector<Entry>& entries = *gEntries;
+  for (int32_t p = 0; !entries.empty() && p <= gHighestPriority; ++p) {
+    for (size_t i = entries.size(); i-- > 0;) {
+      if (i >= entries.size() || entries[i].priority != p) {
+        continue;
+      }
+      const Closure<> closure = entries[i].closure;
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      if (closure.function != nullptr) {
+        closure.function(closure.context);
+      }
+      std::free(closure.context);
+    }
+  }
+  gEntries.reset();
+}
+
+void CleanupRegistry::runAtExit() { run(); }
+
+int32_t CleanupRegistry::highestPriority() { return gHighestPriority; }
+
+bool CleanupRegistry::empty() { return !gEntries || gEntries->empty(); }
+
+}  // namespace stelmar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/Closure.h"
+
+namespace stelmar {
+
+// Closures that free static state, run once at library unload: lower priorities first,
+// within a priority the closure registered last first. Each closure's context is freed
+// with the plain memory release after its call. Registration happens during the
+// single-threaded load, the run during the single-threaded unload.
+class CleanupRegistry {
+ public:
+  static void registerClosure(Closure<> closure, int32_t priority);
+  static void run();
+  static void runAtExit();
+  static int32_t highestPriority();
+  static bool empty();
+};
+
+}  // namespace stelmar

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Owner.h"
+
+namespace stelmar {
+
+// Marks an error raised by code that names its own type: the printed line then gets
+// the run-time name prefix "X: ".
+struct NamedType {};
+inline constexpr NamedType kNamedType{};
+
+// The one logging facility. Levels: 0 trace, 1 to 4 notices and warnings of rising
+// weight, 5 errors; a current level of 6 silences everything. A message is printed
+// when its level is at least the current level.
+class Debug {
+ public:
+  using PrintFunction = void (*)(const char* message, void* context);
+
+  static void print(std::string_view message, int32_t level);
+
+  // Prints the message at level 5 and raises stelmar::Exception with it. The raise
+  // happens even when the filter drops the line.
+  [[noreturn]] static void error(std::string_view message);
+  [[noreturn]] static void error(std::string_view message, NamedType);
+  static void errorIf(bool condition, std::string_view message) {
+    if (condition) error(message);
+  }
+  static void errorIf(bool condition, std::string_view message, NamedType) {
+    if (condition) error(message, kNamedType);
+  }
+
+  // Replaces the print callback. The previous callback's context is freed with the
+  // plain memory release (whatever its owner tag) once no thread is still printing
+  // through it; its function is never called again after this returns.
+  static void registerCallback(PrintFunction function, void* context, Owner owner);
+
+  // Frees the current callback's context and falls back to the standard-output printer.
+  static void releaseCallback();
+
+  static int32_t getLevel();
+  static void setLevel(int32_t level);
+
+  // The default printer: the message and one newline on standard output, unflushed.
+  static void printToStdout(const char* message, void* context);
+};
+
+}  // namespace stelmar

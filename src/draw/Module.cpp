@@ -1,0 +1,12 @@
+#include "draw/DrawModule.h"
+#include "geometry/GeometryModule.h"
+
+namespace stelmar {
+
+// Components of this folder with static state add their modules to this import list.
+Module& drawModule() {
+  static Module module("draw", {&geometryModule});
+  return module;
+}
+
+}  // namespace stelmar

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "base/Module.h"
+
+namespace stelmar {
+
+Module& gpuModule();
+
+}  // namespace stelmar
