@@ -7,9 +7,10 @@
 namespace stelmar {
 
 // Intrusive, thread-safe holder count of a shared object (images, buffers, headers,
-// meta tables, results). The count starts at 0: the creator's hold is implicit. Every
-// further holder increments; the decrement that finds a previous count of 1 or less
-// releases the object, exactly once even when two such decrements race.
+// meta tables, results). The count starts at 0 and counts the holders that incremented
+// it; the decrement that finds a previous count of 1 or less releases the object,
+// exactly once even when two such decrements race. So an object nobody incremented is
+// freed by its first decrement, and one held by a single holder by that holder's.
 class RefCounted {
  public:
   RefCounted() = default;
@@ -49,9 +50,9 @@ class RefCounted {
   mutable std::atomic<bool> killed_{false};
 };
 
-// The one smart handle for RefCounted objects. `adopt` takes over a hold the caller
-// already has (for a new object: the creator's implicit hold); `share` adds a hold.
-// Copies increment, destruction decrements.
+// The one smart handle for RefCounted objects: each handle is one counted hold.
+// `share` adds a hold (use it for new objects too, via makeRef); `adopt` takes over a
+// hold the caller has already counted. Copies increment, destruction decrements.
 template <typename T>
 class Ref {
  public:
@@ -102,7 +103,7 @@ class Ref {
 
 template <typename T, typename... Args>
 Ref<T> makeRef(Args&&... args) {
-  return Ref<T>::adopt(new T(std::forward<Args>(args)...));
+  return Ref<T>::share(new T(std::forward<Args>(args)...));
 }
 
 }  // namespace stelmar

@@ -32,7 +32,7 @@ TEST(RefCounted, HandlesShareAndRelease) {
   {
     Ref<Tracked> a = makeRef<Tracked>(&released);
     Ref<Tracked> b = a;
-    EXPECT_EQ(a->referenceCount(), 1);
+    EXPECT_EQ(a->referenceCount(), 2);
     a.reset();
     EXPECT_EQ(released, 0);
   }
