@@ -1,0 +1,73 @@
+#include "math/Complex.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "base/Format.h"
+
+namespace stelmar {
+
+FloatComplex FloatComplex::rootOfUnity(int32_t n, int32_t k) {
+  const float pi = 3.1415927f;
+  const float kf = static_cast<float>(k);
+  const float x = (kf + kf) * pi / static_cast<float>(n);
+  return {std::cos(x), std::sin(x)};
+}
+
+float FloatComplex::abs(FloatComplex z) {
+  return std::sqrt(z.real * z.real + z.imaginary * z.imaginary);
+}
+
+FloatComplex FloatComplex::exponential(FloatComplex z) {
+  const float e = std::exp(z.real);
+  return {e * std::cos(z.imaginary), e * std::sin(z.imaginary)};
+}
+
+FloatComplex FloatComplex::logarithm(FloatComplex z) {
+  return {std::log(abs(z)), std::atan2(z.imaginary, z.real)};
+}
+
+std::string FloatComplex::toString(FloatComplex z, int32_t decimals) {
+  const int precision = decimals < 0 ? 0 : decimals;
+  return format("%.*f%s%.*fi", precision, static_cast<double>(z.real),
+                z.imaginary > 0.0f ? " +" : " ", precision, static_cast<double>(z.imaginary));
+}
+
+FloatComplex FloatComplex::parse(std::string_view text) {
+  std::vector<std::string> pieces;
+  const bool plus = text.find('+') != std::string_view::npos;
+  const char separator = plus ? '+' : ' ';
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = text.find(separator, start);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    pieces.emplace_back(text.substr(start, stop - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  FloatComplex z;
+  if (!pieces.empty()) z.real = std::strtof(pieces[0].c_str(), nullptr);
+  if (pieces.size() > 1) z.imaginary = std::strtof(pieces[1].c_str(), nullptr);
+  return z;
+}
+
+FloatComplex operator/(FloatComplex a, FloatComplex b) {
+  const float m = std::sqrt(b.real * b.real + b.imaginary * b.imaginary);
+  const float d = m * m;
+  return {(a.real * b.real + a.imaginary * b.imaginary) / d,
+          (a.imaginary * b.real - a.real * b.imaginary) / d};
+}
+
+FloatComplex operator/(float f, FloatComplex z) {
+  const float m = std::sqrt(z.real * z.real + z.imaginary * z.imaginary);
+  const float d = m * m;
+  return {z.real * f / d, -(z.imaginary * f) / d};
+}
+
+bool operator==(FloatComplex a, FloatComplex b) {
+  return std::fabs(a.real - b.real) <= FLT_EPSILON && std::fabs(a.imaginary - b.imaginary) <= FLT_EPSILON;
+}
+
+}  // namespace stelmar
