@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <utility>
+
+#include "base/Format.h"
 
 namespace stelmar {
 
@@ -30,6 +33,11 @@ class RefCounted {
   }
 
   int32_t referenceCount() const { return count_.load(std::memory_order_seq_cst); }
+
+  // "Object ID: <address> Count: <count>", for debugging prints of shared objects.
+  std::string referenceText() const {
+    return format("Object ID: %p Count: %d", static_cast<const void*>(this), referenceCount());
+  }
 
   // Count 0 and not released: an object taken back from a recycle pool is handed out
   // again as if new.
