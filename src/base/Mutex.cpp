@@ -1,0 +1,38 @@
+#include "base/Mutex.h"
+
+#include <cstdlib>
+
+namespace stelmar {
+namespace {
+
+// Never destroyed: a GlobalMutex handle may be unlocked by a late cleanup at unload.
+std::mutex& processMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+
+}  // namespace
+
+std::unique_ptr<Mutex> Mutex::create(MutexType type) {
+  switch (type) {
+    case MutexType::System: return std::make_unique<MutexUnix>();
+    case MutexType::NoOp: return std::make_unique<NoOpMutex>();
+    default: return std::make_unique<GlobalMutex>();
+  }
+}
+
+void Mutex::with(Closure<> closure) {
+  lock();
+  closure();
+  unlock();
+  if (closure.owner == Owner::Receiver && closure.context != nullptr) {
+    std::free(closure.context);
+  }
+}
+
+void GlobalMutex::lock() { processMutex().lock(); }
+void GlobalMutex::unlock() { processMutex().unlock(); }
+
+std::unique_ptr<RecursiveMutex> RecursiveMutex::create() { return std::make_unique<RecursiveMutexUnix>(); }
+
+}  // namespace stelmar
