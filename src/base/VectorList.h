@@ -293,18 +293,7 @@ class VectorList : public List<T> {
   template <typename LessFunction>
   int32_t lowerBound(int32_t start, int32_t end, const T& value, LessFunction less) const {
     checkSearchRange("lowerBound", start, end);
-    int32_t first = start;
-    int32_t n = end - start;
-    while (n > 0) {
-      const int32_t half = n / 2;
-      const int32_t mid = first + half;
-      if (less(data()[mid], value)) {
-        first = mid + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
+    const int32_t first = bisect(start, end, [&](const T& element) { return less(element, value); });
     return first < end ? first : -1;
   }
 
@@ -312,19 +301,7 @@ class VectorList : public List<T> {
   template <typename LessFunction>
   int32_t upperBound(int32_t start, int32_t end, const T& value, LessFunction less) const {
     checkSearchRange("upperBound", start, end);
-    int32_t first = start;
-    int32_t n = end - start;
-    while (n > 0) {
-      const int32_t half = n / 2;
-      const int32_t mid = first + half;
-      if (!less(value, data()[mid])) {
-        first = mid + 1;
-        n -= half + 1;
-      } else {
-        n = half;
-      }
-    }
-    return first;
+    return bisect(start, end, [&](const T& element) { return !less(value, element); });
   }
 
   template <typename LessFunction>
@@ -370,6 +347,24 @@ class VectorList : public List<T> {
  private:
   T* data() { return vector_->data(); }
   const T* data() const { return vector_->data(); }
+
+  // Halving search for the first index in [start, end) where goesRight turns false.
+  template <typename GoesRight>
+  int32_t bisect(int32_t start, int32_t end, GoesRight goesRight) const {
+    int32_t first = start;
+    int32_t n = end - start;
+    while (n > 0) {
+      const int32_t half = n / 2;
+      const int32_t mid = first + half;
+      if (goesRight(data()[mid])) {
+        first = mid + 1;
+        n -= half + 1;
+      } else {
+        n = half;
+      }
+    }
+    return first;
+  }
 
   void checkIndex(const char* operation, int32_t index) const {
     if (index < 0 || index >= this->count_) raiseListIndex(operation, index, this->count_);
