@@ -4,6 +4,8 @@
 #include <cmath>
 #include <condition_variable>
 
+#include "base/TimeSpan.h"
+
 namespace stelmar {
 
 // A condition variable that waits with any lock the caller holds (a Mutex, or a
@@ -49,5 +51,22 @@ class Condition {
  private:
   std::condition_variable_any condition_;
 };
+
+// Waits on any condition variable until the predicate holds or the timeout has passed,
+// and answers the predicate. TimeSpan::maximum (and any span beyond a year) waits
+// without a limit; a zero or negative span checks once. Every wake-up re-checks the
+// predicate, so spurious wake-ups never end the wait early.
+template <typename ConditionVariable, typename Lock, typename Predicate>
+bool waitForSpan(ConditionVariable& condition, Lock& locked, TimeSpan timeout, Predicate predicate) {
+  if (timeout.ticks() > static_cast<int64_t>(Condition::kUnboundedSeconds) * TimeUnits::kTicksPerSecond) {
+    condition.wait(locked, predicate);
+    return true;
+  }
+  if (timeout.ticks() <= 0) {
+    return predicate();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(timeout.toNanoseconds());
+  return condition.wait_until(locked, deadline, predicate);
+}
 
 }  // namespace stelmar
