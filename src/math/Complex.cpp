@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -68,6 +69,78 @@ FloatComplex operator/(float f, FloatComplex z) {
 
 bool operator==(FloatComplex a, FloatComplex b) {
   return std::fabs(a.real - b.real) <= FLT_EPSILON && std::fabs(a.imaginary - b.imaginary) <= FLT_EPSILON;
+}
+
+}  // namespace stelmar
+
+namespace stelmar {
+
+FloatComplexVectorList FloatComplexVectorList::createFilled(int32_t count, FloatComplex value) {
+  FloatComplexVectorList list(count);
+  for (int32_t i = 0; i < count; ++i) list.add(value);
+  return list;
+}
+
+FloatComplexVectorList FloatComplexVectorList::of(std::initializer_list<FloatComplex> values) {
+  FloatComplexVectorList list(static_cast<int32_t>(values.size()));
+  for (FloatComplex v : values) list.add(v);
+  return list;
+}
+
+FloatComplexVectorList FloatComplexVectorList::copy() const {
+  return FloatComplexVectorList(VectorList<FloatComplex>::copy());
+}
+
+FloatComplex FloatComplexVectorList::sum() const {
+  FloatComplex s = FloatComplex::zero();
+  for (const FloatComplex& z : *this) s = s + z;
+  return s;
+}
+
+FloatComplex FloatComplexVectorList::mean() const { return sum() / static_cast<float>(count()); }
+
+FloatVectorList FloatComplexVectorList::reals() const {
+  FloatVectorList list(count());
+  for (const FloatComplex& z : *this) list.add(z.real);
+  return list;
+}
+
+FloatVectorList FloatComplexVectorList::imaginaries() const {
+  FloatVectorList list(count());
+  for (const FloatComplex& z : *this) list.add(z.imaginary);
+  return list;
+}
+
+FloatVectorList FloatComplexVectorList::absolutes() const {
+  FloatVectorList list(count());
+  for (const FloatComplex& z : *this) list.add(FloatComplex::abs(z));
+  return list;
+}
+
+void FloatComplexVectorList::addInPlace(const FloatComplexVectorList& other) {
+  const int32_t n = std::min(count(), other.count());
+  for (int32_t i = 0; i < n; ++i) pointer()[i] = pointer()[i] + other.pointer()[i];
+}
+
+FloatComplexVectorList FloatComplexVectorList::plus(FloatComplex c) const {
+  FloatComplexVectorList list(count());
+  for (const FloatComplex& z : *this) list.add(z + c);
+  return list;
+}
+
+FloatComplexVectorList FloatComplexVectorList::minus(FloatComplex c) const {
+  FloatComplexVectorList list(count());
+  for (const FloatComplex& z : *this) list.add(z + (-c));
+  return list;
+}
+
+std::string FloatComplexVectorList::toString(std::string_view separator, int32_t decimals) const {
+  std::string text;
+  for (int32_t i = 0; i < count(); ++i) {
+    if (i > 0) text += separator;
+    text += FloatComplex::toString(pointer()[i], decimals);
+  }
+  return text;
 }
 
 }  // namespace stelmar

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/VectorList.h"
+#include "math/FloatVectorList.h"
+
 namespace stelmar {
 
 // Single-precision complex value, real part first. A plain value record.
@@ -41,5 +44,60 @@ inline FloatComplex operator/(FloatComplex z, float f) { return {z.real / f, z.i
 FloatComplex operator/(float f, FloatComplex z);
 bool operator==(FloatComplex a, FloatComplex b);
 inline bool operator!=(FloatComplex a, FloatComplex b) { return !(a == b); }
+
+// A list of complex values with the direct and the fast Fourier transform. The
+// transforms return lists whose count equals their capacity from the start.
+class FloatComplexVectorList : public VectorList<FloatComplex> {
+ public:
+  FloatComplexVectorList() = default;
+  explicit FloatComplexVectorList(int32_t capacity) : VectorList<FloatComplex>(capacity, true) {}
+  FloatComplexVectorList(FloatComplexVectorList&&) = default;
+  FloatComplexVectorList& operator=(FloatComplexVectorList&&) = default;
+  ~FloatComplexVectorList() override = default;
+
+  static FloatComplexVectorList create() { return FloatComplexVectorList(); }
+  static FloatComplexVectorList createWithCapacity(int32_t capacity) {
+    return FloatComplexVectorList(capacity);
+  }
+  static FloatComplexVectorList createFilled(int32_t count, FloatComplex value);
+  static FloatComplexVectorList zeros(int32_t count) { return createFilled(count, FloatComplex::zero()); }
+  static FloatComplexVectorList of(std::initializer_list<FloatComplex> values);
+
+  FloatComplexVectorList copy() const;
+
+  virtual FloatComplex sum() const;
+  virtual FloatVectorList reals() const;
+  virtual FloatVectorList imaginaries() const;
+  virtual FloatVectorList absolutes() const;
+  virtual FloatComplex mean() const;
+
+  void addInPlace(const FloatComplexVectorList& other);
+  FloatComplexVectorList plus(FloatComplex c) const;
+  FloatComplexVectorList minus(FloatComplex c) const;
+  std::string toString(std::string_view separator, int32_t decimals) const;
+
+  FloatComplexVectorList discreteFourierTransform() const;
+  FloatComplexVectorList inverseDiscreteFourierTransform() const;
+  // The fast transform is the DFT only for a count that is a power of two (see
+  // fastFourierTransform). A scratch, when given, must hold scratchSize(count)
+  // elements; without one a scratch is made and released per call.
+  FloatComplexVectorList fourierTransform(FloatComplexVectorList* scratch = nullptr) const;
+  // The output must hold at least count elements; positions the transform leaves
+  // unwritten keep their values.
+  void fourierTransformInto(FloatComplexVectorList& output, FloatComplexVectorList* scratch = nullptr) const;
+  void fourierTransformInPlace(FloatComplexVectorList* scratch = nullptr);
+  FloatComplexVectorList inverseFourierTransform() const;
+
+  // floor(log2(n) + 1) * n in float; 0 for n below 1.
+  static int32_t scratchSize(int32_t n);
+  static FloatComplexVectorList createScratch(int32_t n);
+
+ private:
+  explicit FloatComplexVectorList(VectorList<FloatComplex>&& list)
+      : VectorList<FloatComplex>(std::move(list)) {}
+  // A zero-filled list whose count is its capacity.
+  static FloatComplexVectorList filledWithZeros(int32_t n);
+  void transformInto(FloatComplex* output, FloatComplexVectorList* scratch) const;
+};
 
 }  // namespace stelmar

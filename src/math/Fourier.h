@@ -22,5 +22,7 @@ int64_t fourierScratchNeeded(int32_t n);
 // Direct O(n^2) transform of n values into output (which must not alias the input).
 // The exponent j * k is reduced modulo n in 64 bits before it becomes a float angle.
 void discreteFourierTransform(const FloatComplex* input, int32_t n, FloatComplex* output);
+// One coefficient k of the direct transform.
+FloatComplex discreteFourierCoefficient(const FloatComplex* input, int32_t n, int32_t k);
 
 }  // namespace stelmar
