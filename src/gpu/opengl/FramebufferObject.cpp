@@ -1,0 +1,96 @@
+#include "gpu/opengl/FramebufferObject.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "gpu/opengl/GlErrors.h"
+#include "gpu/opengl/Texture.h"
+
+namespace stelmar {
+
+FramebufferObject::FramebufferObject(const TextureBase& texture, int32_t width, int32_t height)
+    : FramebufferObjectBase(width, height) {
+  generate(texture);
+}
+
+FramebufferObject::~FramebufferObject() {
+  if (name_ != 0) {
+    glDeleteFramebuffers(1, &name_);
+  }
+}
+
+void FramebufferObject::generate(const TextureBase& texture) {
+  glGenFramebuffers(1, &name_);
+  bind();
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture.target(), texture.name(), 0);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    unbind();
+    glDeleteFramebuffers(1, &name_);
+    name_ = 0;
+    Debug::error("glCheckFramebufferStatus failed with status: " + glErrorName(status) +
+                 format(" for texture of size %d x %d", texture.width(), texture.height()));
+  }
+  unbind();
+}
+
+void FramebufferObject::bind() { glBindFramebuffer(GL_FRAMEBUFFER, name_); }
+
+void FramebufferObject::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void FramebufferObject::clear() { glClear(GL_COLOR_BUFFER_BIT); }
+
+void FramebufferObject::setClearColor(ColorRgba color) {
+  const FloatTuple4 c = color.toFloatTuple4();
+  glClearColor(c.x, c.y, c.z, c.w);
+}
+
+void FramebufferObject::readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) {
+  const int64_t rowBytes = static_cast<int64_t>(width_) * 4;
+  if (pixels == nullptr || rasterWidth < width_ || rasterHeight < height_ || stride < rowBytes) {
+    Debug::error(format("readPixels of a %d x %d framebuffer into a %d x %d raster with stride %d", width_, height_,
+                        rasterWidth, rasterHeight, stride));
+  }
+  if (width_ <= 0 || height_ <= 0) {
+    return;
+  }
+  bind();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (stride % 4 != 0) {
+    // GL counts the row length in pixels, so such rows go through a tight copy.
+    std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * static_cast<size_t>(height_));
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, packed.data());
+    for (int32_t y = 0; y < height_; ++y) {
+      std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride),
+                  packed.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
+                  static_cast<size_t>(rowBytes));
+    }
+  } else {
+    const int32_t rowLength = stride / 4;
+    if (rowLength != width_) {
+      glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    }
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  }
+  unbind();
+}
+
+void FramebufferObject::invalidate() {
+  bind();
+  const GLenum attachment = GL_COLOR_ATTACHMENT0;
+  glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &attachment);
+  unbind();
+}
+
+void FramebufferObject::setTarget(const TextureBase& texture) {
+  bind();
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture.target(), texture.name(), 0);
+  unbind();
+}
+
+}  // namespace stelmar

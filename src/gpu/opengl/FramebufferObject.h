@@ -1,0 +1,67 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+
+#include "draw/Color.h"
+
+namespace stelmar {
+
+class TextureBase;
+
+// A texture made a render target.
+class FramebufferObjectBase {
+ public:
+  virtual ~FramebufferObjectBase() = default;
+  FramebufferObjectBase(const FramebufferObjectBase&) = delete;
+  FramebufferObjectBase& operator=(const FramebufferObjectBase&) = delete;
+
+  virtual void bind() = 0;
+  virtual void unbind() = 0;
+  // Clears whatever framebuffer is bound; callers bind first.
+  virtual void clear() = 0;
+  virtual void setClearColor(ColorRgba color) = 0;
+  // Copies the framebuffer's RGBA bytes into rows `stride` bytes apart, row 0 first.
+  // The destination has rasterWidth x rasterHeight pixels of 4 bytes; one smaller than
+  // the framebuffer raises instead of being overrun.
+  virtual void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) = 0;
+  virtual void invalidate() = 0;
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  uint32_t name() const { return name_; }
+
+ protected:
+  FramebufferObjectBase(int32_t width, int32_t height) : width_(width), height_(height) {}
+
+  int32_t width_;
+  int32_t height_;
+  uint32_t name_ = 0;
+};
+
+class FramebufferObject final : public FramebufferObjectBase {
+ public:
+  // Attaches the texture as colour attachment 0; an incomplete framebuffer raises
+  // "glCheckFramebufferStatus failed with status: " and the status and texture size.
+  FramebufferObject(const TextureBase& texture, int32_t width, int32_t height);
+  // Deletes the framebuffer; the attached texture belongs to its image.
+  ~FramebufferObject() override;
+
+  void bind() override;
+  void unbind() override;
+  void clear() override;
+  void setClearColor(ColorRgba color) override;
+  void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) override;
+  void invalidate() override;
+  void setTarget(const TextureBase& texture);
+
+  static void scissor(int32_t x, int32_t y, int32_t width, int32_t height) { glScissor(x, y, width, height); }
+  static void finish() { glFinish(); }
+  static void flush() { glFlush(); }
+
+ private:
+  void generate(const TextureBase& texture);
+};
+
+}  // namespace stelmar
