@@ -9,6 +9,7 @@
 #ifndef STELMAR_H
 #define STELMAR_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #if defined(__GNUC__)
@@ -63,6 +64,71 @@ STELMAR_EXPORT void stelmar_debug_register_callback(stelmar_debug_callback callb
 /* Lines below the level are dropped; 6 silences everything. A level below 2 becomes 2. */
 STELMAR_EXPORT void stelmar_debug_set_level(int level) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_debug_get_level(void) STELMAR_NOEXCEPT;
+
+/* ---- Settings ---------------------------------------------------------------------- */
+
+/* The configuration of a context. The host frees only settings it never passed to a
+ * context; a context frees its settings itself. Every function below takes the settings
+ * first; a NULL settings is reported as an error. */
+typedef struct stelmar_settings stelmar_settings;
+
+STELMAR_EXPORT stelmar_settings* stelmar_settings_new(void) STELMAR_NOEXCEPT;
+/* Releases the settings with every registered motion sensor. NULL is ignored. */
+STELMAR_EXPORT void stelmar_settings_free(stelmar_settings* settings) STELMAR_NOEXCEPT;
+
+/* 0 OpenGL ES, 3 OpenGL ES into YUV buffers, 4 CPU. Mode 4 sets the warp mesh to
+ * 9 x 33, any other mode to 11 x 21. */
+STELMAR_EXPORT void stelmar_settings_set_render_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_settings_get_render_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_set_input_coordinate_system(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_set_output_coordinate_system(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
+/* 1 (default): results complete after the GPU work; 0: results carry a native fence. */
+STELMAR_EXPORT void stelmar_settings_set_synchronize_result(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT uint8_t stelmar_settings_get_synchronize_result(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* 1 makes stelmar_context_new build the sensor-logging context. */
+STELMAR_EXPORT void stelmar_settings_set_sensor_logger_enabled(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT uint8_t stelmar_settings_get_sensor_logger_enabled(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* Keeps a copy of the name; NULL clears it. */
+STELMAR_EXPORT void stelmar_settings_set_device_name(stelmar_settings* settings, const char* name) STELMAR_NOEXCEPT;
+/* The stored name, owned by the settings, or NULL when none is set. */
+STELMAR_EXPORT const char* stelmar_settings_get_device_name(stelmar_settings* settings) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_set_render_output_image(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT bool stelmar_settings_get_render_output_image(stelmar_settings* settings) STELMAR_NOEXCEPT;
+
+/* Overlay bits (only the low 32 bits are read; other bits are ignored). */
+#define STELMAR_OVERLAY_STABILIZER 0x20u
+#define STELMAR_OVERLAY_AUTO_ZOOM_FIRST 0x200u
+#define STELMAR_OVERLAY_AUTO_ZOOM_SECOND 0x400u
+#define STELMAR_OVERLAY_TRACKER 0x800u
+#define STELMAR_OVERLAY_AUTO_ZOOM_THIRD 0x2000u
+STELMAR_EXPORT void stelmar_settings_enable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_disable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
+
+STELMAR_EXPORT void stelmar_settings_set_target_fps(stelmar_settings* settings, float fps) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_settings_get_target_fps(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* This context records for a proxy target (and is no proxy target). */
+STELMAR_EXPORT void stelmar_settings_enable_proxy_source(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* This context replays a proxy source (and is no proxy source); bits 0 and 1 are read. */
+STELMAR_EXPORT void stelmar_settings_enable_proxy_target(stelmar_settings* settings, uint32_t value) STELMAR_NOEXCEPT;
+/* Clamped to 0..1. */
+STELMAR_EXPORT void stelmar_settings_set_lens_distortion_correction_factor(stelmar_settings* settings, float factor) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_settings_get_lens_distortion_correction_factor(stelmar_settings* settings) STELMAR_NOEXCEPT;
+
+/* Clamped to 0..1. */
+STELMAR_EXPORT void stelmar_settings_set_stabilizer_reduction(stelmar_settings* settings, float value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_settings_get_stabilizer_reduction(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* 1 switches the stabilizer on (a crop factor still at 1.0 becomes 0.8); any other
+ * value switches it off (the crop factor returns to 1.0). The getter answers 0 or 1. */
+STELMAR_EXPORT void stelmar_settings_set_stabilizer_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_settings_get_stabilizer_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_set_stabilizer_crop_factor(stelmar_settings* settings, float factor) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_settings_get_stabilizer_crop_factor(stelmar_settings* settings) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_settings_set_stabilizer_motion_blur_reduction(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+STELMAR_EXPORT uint8_t stelmar_settings_get_stabilizer_motion_blur_reduction(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* Frames of look-ahead and delay, clamped to 0..120 (every frame of latency is a frame
+ * held in memory). 20 or more lets the stabilizer look ahead. */
+STELMAR_EXPORT void stelmar_settings_set_stabilizer_latency(stelmar_settings* settings, int frames) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_settings_get_stabilizer_latency(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
 #ifdef __cplusplus
 }

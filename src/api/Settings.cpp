@@ -1,0 +1,122 @@
+#include "api/Settings.h"
+
+#include <algorithm>
+
+#include "api/settings/Clamp.h"
+#include "base/Debug.h"
+
+namespace stelmar {
+
+Settings::Settings()
+    : generalSettings_(std::make_unique<GeneralSettings>()),
+      lumaMappingSettings_(std::make_unique<LumaMappingSettings>()),
+      infoOverlaySettings_(std::make_unique<InfoOverlaySettings>()),
+      regionOverlaySettings_(std::make_unique<RegionOverlaySettings>()),
+      radialCorrectionSettings_(std::make_unique<RadialCorrectionSettings>()),
+      parallelBranchSettings_(std::make_unique<ParallelBranchSettings>()),
+      autoZoomSettings_(std::make_unique<AutoZoomSettings>()),
+      trackerLinkedSettings_(std::make_unique<TrackerLinkedSettings>()),
+      stabilizerSettings_(std::make_unique<StabilizerSettings>()),
+      trackerSettings_(std::make_unique<TrackerSettings>()),
+      postStageSettings_(std::make_unique<PostStageSettings>()),
+      sensorGeometry_(std::make_unique<SensorGeometry>()) {
+  setRenderMode(RenderMode::openGl);
+  setInputCoordinateSystem(0);
+  setOutputCoordinateSystem(0);
+  setRenderOutputImage(1);
+  setProxySource(0);
+  setSynchronizeResult(1);
+  setProxyTarget(0);
+  setInputDataPath(std::nullopt);
+  setSensorLoggerEnabled(0);
+  // (default output allocator installed once images land)
+  setDeviceName(std::nullopt);
+  setMovementAnalyzerFlag(1);
+  setLensDistortionCorrectionFactor(0.0f);
+}
+
+Settings::~Settings() {
+  // The general settings go first: they release the registered sensors, which may
+  // still refer to the calibration.
+  generalSettings_.reset();
+  lumaMappingSettings_.reset();
+  infoOverlaySettings_.reset();
+  radialCorrectionSettings_.reset();
+  regionOverlaySettings_.reset();
+  parallelBranchSettings_.reset();
+  trackerLinkedSettings_.reset();
+  autoZoomSettings_.reset();
+  stabilizerSettings_.reset();
+  trackerSettings_.reset();
+  postStageSettings_.reset();
+  deviceCalibration_.reset();
+  sensorGeometry_.reset();
+}
+
+void Settings::setDeviceCalibration(std::unique_ptr<DeviceCalibration> calibration) {
+  deviceCalibration_ = std::move(calibration);
+}
+
+void Settings::setSensorGeometry(std::unique_ptr<SensorGeometry> geometry) {
+  if (!geometry) {
+    Debug::error("Settings need a sensor geometry");
+  }
+  sensorGeometry_ = std::move(geometry);
+}
+
+void Settings::setRenderMode(int32_t mode) {
+  renderMode_ = mode;
+  meshSize_ = mode == RenderMode::cpu ? MeshSize{9, 33} : MeshSize{11, 21};
+}
+
+void Settings::setLensDistortionCorrectionFactor(float factor) {
+  lensDistortionCorrectionFactor_ = clampSetting(factor, 0.0f, 1.0f);
+}
+
+void Settings::setStabilizerReduction(float value) {
+  stabilizerSettings_->setReduction(clampSetting(value, 0.0f, 1.0f));
+}
+
+int32_t Settings::lookAheadDelay() const {
+  return stabilizerSettings_->getMode() != StabilizeMode::off ? stabilizerSettings_->getLookAheadCount() : 0;
+}
+
+int32_t Settings::postDelay() const {
+  return stabilizerSettings_->getMode() != StabilizeMode::off ? stabilizerSettings_->getPostDelay() : 0;
+}
+
+int32_t Settings::autoZoomDelay() const {
+  return autoZoomSettings_->getMode() != 0 ? autoZoomSettings_->getLatency() : 0;
+}
+
+int32_t Settings::getLatency() const {
+  const int32_t stabilizer =
+      stabilizerSettings_->getMode() != StabilizeMode::off ? stabilizerSettings_->getLatency() : 0;
+  return stabilizer + autoZoomDelay();
+}
+
+bool Settings::needsImageMotion() const {
+  return stabilizeModeUsesOpticalFlow(stabilizerSettings_->getMode()) || trackerSettings_->getMode() == 2 ||
+         parallelBranchSettings_->getMode() != 0 || trackerLinkedSettings_->getMode() != 0;
+}
+
+void Settings::setOverlays(uint64_t flags, uint8_t on) {
+  const uint32_t low = static_cast<uint32_t>(flags);
+  if ((low & OverlayFlags::stabilizer) != 0) stabilizerSettings_->setOverlay(on);
+  if ((low & OverlayFlags::autoZoomFirst) != 0) autoZoomSettings_->setFirstOverlay(on);
+  if ((low & OverlayFlags::autoZoomSecond) != 0) autoZoomSettings_->setSecondOverlay(on);
+  if ((low & OverlayFlags::tracker) != 0) trackerSettings_->setOverlay(on);
+  if ((low & OverlayFlags::autoZoomThird) != 0) autoZoomSettings_->setThirdOverlay(on);
+}
+
+void Settings::setAutoZoomParameter4(int32_t value) { autoZoomSettings_->setParameter4(std::max(value, 0)); }
+
+void Settings::setAutoZoomParameter5(float value) {
+  autoZoomSettings_->setParameter5(clampSetting(value, 0.0f, 1.0f));
+}
+
+void Settings::setAutoZoomParameter6(float value) {
+  autoZoomSettings_->setParameter6(clampSetting(value, 0.0f, 1.0f));
+}
+
+}  // namespace stelmar
