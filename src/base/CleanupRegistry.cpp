@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Exception.h"
+
 namespace stelmar {
 namespace {
 
@@ -42,9 +44,14 @@ void CleanupRegistry::run() {
       const Closure<> closure = entries[i].closure;
       entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
       if (closure.function != nullptr) {
-        closure.function(closure.context);
+        // The error was printed when it was raised; the remaining cleanups still run
+        // (an exception would otherwise end the process inside the unload).
+        try {
+          closure.function(closure.context);
+        } catch (const Exception&) {
+        }
       }
-      std::free(closure.context);
+      if (ownerIsFreeable(closure.owner)) std::free(closure.context);
     }
   }
   gEntries.reset();

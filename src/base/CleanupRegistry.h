@@ -8,7 +8,8 @@ namespace stelmar {
 
 // Closures that free static state, run once at library unload: lower priorities first,
 // within a priority the closure registered last first. Each closure's context is freed
-// with the plain memory release after its call. Registration happens during the
+// with the plain memory release after its call, unless its owner tag says the context
+// is not ours (Stack, Static, Unknown). Registration happens during the
 // single-threaded load, the run during the single-threaded unload.
 class CleanupRegistry {
  public:

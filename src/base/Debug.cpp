@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -17,11 +18,16 @@ struct Callback {
   Callback(Debug::PrintFunction f, void* c, Owner o) : function(f), context(c), owner(o) {}
   Callback(const Callback&) = delete;
   Callback& operator=(const Callback&) = delete;
-  ~Callback() { std::free(context); }
+  ~Callback() {
+    // A context tagged Stack, Static or Unknown is not ours to release, and one that
+    // the next callback took over again must outlive this record.
+    if (ownerIsFreeable(owner) && !handedOn.load(std::memory_order_acquire)) std::free(context);
+  }
 
   Debug::PrintFunction function;
   void* context;
   Owner owner;
+  std::atomic<bool> handedOn{false};
 };
 
 std::atomic<int32_t> gLevel{1};
@@ -30,9 +36,27 @@ std::shared_ptr<Callback> makeDefaultCallback() {
   return std::make_shared<Callback>(&Debug::printToStdout, nullptr, Owner::Receiver);
 }
 
-std::atomic<std::shared_ptr<Callback>>& callbackSlot() {
-  static std::atomic<std::shared_ptr<Callback>> slot{makeDefaultCallback()};
-  return slot;
+// The installed callback, replaced under the mutex; printing threads only copy the
+// handle under it and deliver outside it.
+struct CallbackSlot {
+  std::mutex mutex;
+  std::shared_ptr<Callback> callback = makeDefaultCallback();
+
+  std::shared_ptr<Callback> load() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return callback;
+  }
+  std::shared_ptr<Callback> exchange(std::shared_ptr<Callback> fresh) {
+    std::lock_guard<std::mutex> lock(mutex);
+    callback.swap(fresh);
+    return fresh;
+  }
+};
+
+// Never destroyed: threads and late cleanups may print while the process exits.
+CallbackSlot& callbackSlot() {
+  static CallbackSlot* slot = new CallbackSlot();
+  return *slot;
 }
 
 }  // namespace
@@ -67,10 +91,14 @@ void Debug::registerCallback(PrintFunction function, void* context, Owner owner)
   if (function == nullptr) {
     function = &Debug::printToStdout;
   }
-  callbackSlot().store(std::make_shared<Callback>(function, context, owner));
+  auto fresh = std::make_shared<Callback>(function, context, owner);
+  const std::shared_ptr<Callback> previous = callbackSlot().exchange(std::move(fresh));
+  if (context != nullptr && previous->context == context) {
+    previous->handedOn.store(true, std::memory_order_release);
+  }
 }
 
-void Debug::releaseCallback() { callbackSlot().store(makeDefaultCallback()); }
+void Debug::releaseCallback() { callbackSlot().exchange(makeDefaultCallback()); }
 
 int32_t Debug::getLevel() { return gLevel.load(std::memory_order_relaxed); }
 

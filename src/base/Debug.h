@@ -8,6 +8,11 @@
 
 namespace stelmar {
 
+// The number of levels and the two levels with a fixed meaning (see Debug).
+inline constexpr int32_t kDebugLevelCount = 7;
+inline constexpr int32_t kDebugLevelError = 5;
+inline constexpr int32_t kDebugLevelSilent = 6;
+
 // Marks an error raised by code that names its own type: the printed line then gets
 // the run-time name prefix "X: ".
 struct NamedType {};
@@ -34,8 +39,10 @@ class Debug {
   }
 
   // Replaces the print callback. The previous callback's context is freed with the
-  // plain memory release (whatever its owner tag) once no thread is still printing
-  // through it; its function is never called again after this returns.
+  // plain memory release once no thread is still printing through it, unless its tag
+  // says it is not ours (Stack, Static, Unknown) or the new callback takes the same
+  // context. The previous function is not called by prints that start after this
+  // returns. A null function installs the standard-output printer.
   static void registerCallback(PrintFunction function, void* context, Owner owner);
 
   // Frees the current callback's context and falls back to the standard-output printer.

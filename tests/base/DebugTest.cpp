@@ -89,6 +89,41 @@ TEST_F(DebugTest, ReplacingTheCallbackFreesTheOldContextAndNeverCallsItAgain) {
   EXPECT_EQ(lines_[0], "two");
 }
 
+int gContextCalls = 0;
+void contextPrinter(const char*, void* context) { gContextCalls += *static_cast<int*>(context); }
+
+// A context tagged as not ours, or handed to the next callback again, must survive the
+// replacement (ASan reports a free of a static block or a later use after free).
+TEST_F(DebugTest, ReplacingKeepsContextsThatAreNotOursOrStillInUse) {
+  static int staticContext = 1;
+  Debug::registerCallback(&contextPrinter, &staticContext, Owner::Static);
+  Debug::registerCallback(&recordLine, nullptr, Owner::Receiver);
+
+  int* shared = static_cast<int*>(std::malloc(sizeof(int)));
+  *shared = 10;
+  Debug::registerCallback(&contextPrinter, shared, Owner::Receiver);
+  Debug::registerCallback(&contextPrinter, shared, Owner::Receiver);
+  gContextCalls = 0;
+  Debug::print("through the shared context", 5);
+  EXPECT_EQ(gContextCalls, 10);
+  Debug::releaseCallback();  // frees shared once
+}
+
+TEST_F(DebugTest, NullFunctionFallsBackToStandardOutput) {
+  Debug::registerCallback(nullptr, nullptr, Owner::Receiver);
+  testing::internal::CaptureStdout();
+  Debug::print("plain", 5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "plain\n");
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(DebugTest, SetLevelStoresAnyValue) {
+  for (int32_t level : {-7, 0, 6, 42}) {
+    Debug::setLevel(level);
+    EXPECT_EQ(Debug::getLevel(), level);
+  }
+}
+
 TEST(DebugDefaultPrinter, WritesMessageAndNewline) {
   testing::internal::CaptureStdout();
   Debug::printToStdout("hello", nullptr);
