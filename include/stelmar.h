@@ -65,6 +65,62 @@ STELMAR_EXPORT void stelmar_debug_register_callback(stelmar_debug_callback callb
 STELMAR_EXPORT void stelmar_debug_set_level(int level) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_debug_get_level(void) STELMAR_NOEXCEPT;
 
+/* ---- Geometry values ------------------------------------------------------------- */
+
+/* Plain value records, passed and returned by value; their fields in this order. */
+typedef struct stelmar_float_point_2d {
+  float x;
+  float y;
+} stelmar_float_point_2d;
+
+/* A size or displacement. */
+typedef struct stelmar_float_vector_2d {
+  float x;
+  float y;
+} stelmar_float_vector_2d;
+
+typedef struct stelmar_int_point_2d {
+  int32_t x;
+  int32_t y;
+} stelmar_int_point_2d;
+
+/* Image and buffer sizes: x is the width, y the height. */
+typedef struct stelmar_int_vector_2d {
+  int32_t x;
+  int32_t y;
+} stelmar_int_vector_2d;
+
+typedef struct stelmar_float_point_3d {
+  float x;
+  float y;
+  float z;
+} stelmar_float_point_3d;
+
+typedef struct stelmar_float_vector_3d {
+  float x;
+  float y;
+  float z;
+} stelmar_float_vector_3d;
+
+/* An axis-aligned box: left-top corner and size. The library never stores a negative
+ * size: it is made positive by moving the left or top edge. */
+typedef struct stelmar_float_box_2d {
+  stelmar_float_point_2d left_top;
+  stelmar_float_vector_2d size;
+} stelmar_float_box_2d;
+
+typedef struct stelmar_int_box_2d {
+  stelmar_int_point_2d left_top;
+  stelmar_int_vector_2d size;
+} stelmar_int_box_2d;
+
+STELMAR_EXPORT stelmar_float_point_3d stelmar_float_point_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_float_vector_3d stelmar_float_vector_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_float_vector_2d stelmar_float_vector_2d_new(float x, float y) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_int_vector_2d stelmar_int_vector_2d_new(int32_t x, int32_t y) STELMAR_NOEXCEPT;
+/* (10, 10, -4, 6) gives left 6, top 10, width 4, height 6. */
+STELMAR_EXPORT stelmar_float_box_2d stelmar_float_box_2d_new(float left, float top, float width, float height) STELMAR_NOEXCEPT;
+
 /* ---- Settings ---------------------------------------------------------------------- */
 
 /* The configuration of a context. The host frees only settings it never passed to a
