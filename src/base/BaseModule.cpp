@@ -2,6 +2,7 @@
 
 #include "base/CleanupRegistry.h"
 #include "base/Debug.h"
+#include "base/Profiler.h"
 
 namespace stelmar {
 
@@ -19,7 +20,7 @@ Module& debugFacilityModule() {
 }
 
 Module& baseModule() {
-  static Module module("base", {&debugFacilityModule});
+  static Module module("base", {&debugFacilityModule, &profilerModule});
   return module;
 }
 
