@@ -49,8 +49,10 @@ FloatMatrix FloatMatrix::create(int32_t width, int32_t height) {
   return m;
 }
 
-FloatMatrix FloatMatrix::wrap(void* pointer, uint32_t byteSize, Owner owner, int32_t width,
-                              int32_t height) {
+FloatMatrix FloatMatrix::wrap(OwnedMemory elements, int32_t width, int32_t height) {
+  void* pointer = elements.pointer();
+  const uint32_t byteSize = elements.size();
+  const Owner owner = elements.owner();
   if (!validDimensions(width, height) ||
       (pointer == nullptr && width != 0 && height != 0) ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * sizeof(float) > byteSize) {
@@ -60,14 +62,20 @@ FloatMatrix FloatMatrix::wrap(void* pointer, uint32_t byteSize, Owner owner, int
   FloatMatrix m;
   m.width_ = width;
   m.height_ = height;
-  float* elements = static_cast<float*>(pointer);
+  float* floats = static_cast<float*>(pointer);
   if (ownerIsFreeable(owner)) {
-    m.data_ = std::shared_ptr<float[]>(elements, [](float* p) { std::free(p); });
+    m.data_ = std::shared_ptr<float[]>(floats, [](float* p) { std::free(p); });
   } else {
-    m.data_ = std::shared_ptr<float[]>(elements, [](float*) {});
+    m.data_ = std::shared_ptr<float[]>(floats, [](float*) {});
   }
   m.owner_ = owner;
   return m;
+}
+
+OwnedMemory FloatMatrix::elements() const {
+  if (!data_) return OwnedMemory::empty();
+  const uint64_t bytes = static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) * sizeof(float);
+  return OwnedMemory::create(data_.get(), static_cast<uint32_t>(bytes), owner_);
 }
 
 FloatMatrix FloatMatrix::identity(int32_t n) {

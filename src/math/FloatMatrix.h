@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/OwnedMemory.h"
 #include "base/Owner.h"
 
 namespace stelmar {
@@ -27,11 +28,9 @@ class FloatMatrix {
   // `Receiver` or `Sender` block is adopted and released with the C library's free
   // by the last holder; the other tags leave it to its owner.
   // A block smaller than width * height floats is rejected.
-  static FloatMatrix wrap(void* pointer, uint32_t byteSize, Owner owner, int32_t width,
-                          int32_t height);
-  static FloatMatrix fromBuffer(void* pointer, uint32_t byteSize, Owner owner, int32_t width,
-                                int32_t height) {
-    return wrap(pointer, byteSize, owner, width, height);
+  static FloatMatrix wrap(OwnedMemory elements, int32_t width, int32_t height);
+  static FloatMatrix fromBuffer(OwnedMemory elements, int32_t width, int32_t height) {
+    return wrap(elements, width, height);
   }
   static FloatMatrix createLike(const FloatMatrix& m) { return create(m.width_, m.height_); }
   static FloatMatrix identity(int32_t n);
@@ -78,6 +77,9 @@ class FloatMatrix {
   static FloatMatrix adjugate(const FloatMatrix& m);
   static FloatMatrix inverse(const FloatMatrix& m);
 
+  // The block as a record of pointer, byte size and tag; the pointer stays valid while
+  // this matrix (or a copy of it) holds the block.
+  OwnedMemory elements() const;
   Owner owner() const { return owner_; }
   float* data() { return data_.get(); }
   const float* data() const { return data_.get(); }

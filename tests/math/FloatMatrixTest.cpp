@@ -183,7 +183,7 @@ TEST(FloatMatrixTest, OwnershipTags) {
 TEST(FloatMatrixTest, WrapKeepsForeignBlocksAndAdoptsOwnedOnes) {
   static float stack[6] = {1, 2, 3, 4, 5, 6};
   {
-    M view = M::fromBuffer(stack, sizeof(stack), Owner::Static, 3, 2);
+    M view = M::fromBuffer(OwnedMemory::create(stack, sizeof(stack), Owner::Static), 3, 2);
     EXPECT_EQ(view.owner(), Owner::Static);
     EXPECT_EQ(M::get(view, 0, 1), 4.0f);
     M::set(view, 2, 1, 9.0f);
@@ -191,12 +191,13 @@ TEST(FloatMatrixTest, WrapKeepsForeignBlocksAndAdoptsOwnedOnes) {
   }
   EXPECT_EQ(stack[5], 9.0f);
   // An adopted block is released once by the last holder (the leak checker watches).
-  void* block = std::calloc(4, sizeof(float));
-  M owned = M::wrap(block, 4 * sizeof(float), Owner::Receiver, 2, 2);
+  M owned = M::wrap(OwnedMemory::allocate(4 * sizeof(float), Owner::Receiver), 2, 2);
+  EXPECT_EQ(owned.elements().size(), 16u);
+  EXPECT_EQ(owned.elements().owner(), Owner::Receiver);
   M alias = owned;
   M::free(owned);
   EXPECT_EQ(M::get(alias, 1, 1), 0.0f);
-  EXPECT_EQ(errorOf([] { M::wrap(stack, 2 * sizeof(float), Owner::Static, 3, 2); }),
+  EXPECT_EQ(errorOf([] { M::wrap(OwnedMemory::create(stack, 2 * sizeof(float), Owner::Static), 3, 2); }),
             "Invalid dimensions in FloatMatrix wrap");
 }
 
