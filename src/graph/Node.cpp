@@ -1,5 +1,6 @@
 #include "graph/Node.h"
 
+#include "draw/Image.h"
 #include "graph/Graph.h"
 
 namespace stelmar {
@@ -107,8 +108,15 @@ Frame FilterNode::process(Frame frame) {
   Frame result = apply(frame);
   if (table != nullptr) table->clearWritable();
   result.retain();
+  pendingContent_.clear();
   frame.release();
   return result;
+}
+
+Image* FilterNode::adoptContent(Ref<Image> image) {
+  Image* raw = image.get();
+  pendingContent_.push_back(std::move(image));
+  return raw;
 }
 
 void FilterNode::inputHandler(Frame frame, void* context) {

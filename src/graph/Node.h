@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/Closure.h"
+#include "base/RefCounted.h"
+#include "draw/Image.h"
 #include "graph/Frame.h"
 #include "graph/Meta.h"
 
@@ -136,8 +139,15 @@ class FilterNode : public Node {
  protected:
   static void inputHandler(Frame frame, void* context);
 
+  // For an apply that makes a new image held by a Ref: parks the hold until process has
+  // counted the result, so the image lives on with exactly the frame's count.
+  Image* adoptContent(Ref<Image> image);
+
   Port* input_ = nullptr;
   Port* outputs_ = nullptr;
+
+ private:
+  std::vector<Ref<Image>> pendingContent_;
 };
 
 // A node that only receives; the handler gives the frame's count back after consume.

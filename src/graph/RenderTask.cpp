@@ -1,13 +1,10 @@
 #include "graph/RenderTask.h"
 
+#include "draw/DrawState.h"
 #include "draw/Image.h"
 
 namespace stelmar {
 
-void DefaultRenderTask::run(Image* source, Image* target) {
-  // TODO(h-graph): draw the source over the target through DrawState once it builds.
-  (void)source;
-  (void)target;
-}
+void DefaultRenderTask::run(Image* source, Image* target) { DrawState::create(target).setInputImage(source).draw(); }
 
 }  // namespace stelmar

@@ -1,0 +1,160 @@
+#include "draw/GraphicBuffer.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "base/Debug.h"
+#include "base/Format.h"
+
+namespace stelmar {
+
+namespace {
+
+struct HostCallbacks {
+  GraphicBuffer::AllocateFunction allocate = nullptr;
+  GraphicBuffer::AllocateFromFunction allocateFrom = nullptr;
+  GraphicBuffer::FreeFunction free = nullptr;
+  GraphicBuffer::LockFunction lock = nullptr;
+  GraphicBuffer::UnlockFunction unlock = nullptr;
+};
+
+// Callbacks are called from worker and host threads while the host may register anew;
+// every use takes a copy under the mutex.
+std::mutex& callbacksMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+HostCallbacks& storedCallbacks() {
+  static HostCallbacks callbacks;
+  return callbacks;
+}
+
+HostCallbacks currentCallbacks() {
+  std::lock_guard<std::mutex> lock(callbacksMutex());
+  return storedCallbacks();
+}
+
+template <typename Function>
+Function require(Function function, const char* name) {
+  if (function == nullptr) {
+    Debug::error(format("GraphicBuffer: the host's %s callback is not registered", name));
+  }
+  return function;
+}
+
+// The supported-value list: nothing ever adds to it.
+const std::vector<int32_t>& supportedValues() {
+  static const std::vector<int32_t> values;
+  return values;
+}
+
+}  // namespace
+
+void GraphicBuffer::registerCallbacks(AllocateFunction allocate, AllocateFromFunction allocateFrom, FreeFunction free,
+                                      LockFunction lock, UnlockFunction unlock) {
+  std::lock_guard<std::mutex> guard(callbacksMutex());
+  storedCallbacks() = HostCallbacks{allocate, allocateFrom, free, lock, unlock};
+}
+
+GraphicBuffer::GraphicBuffer(void* handle, void* nativeBuffer, intptr_t allocationValue, int32_t width, int32_t height,
+                             int32_t stride, int32_t format, intptr_t releaseValue, intptr_t identity)
+    : format_(format),
+      width_(width),
+      height_(height),
+      stride_(stride),
+      handle_(handle),
+      nativeBuffer_(nativeBuffer),
+      allocationValue_(allocationValue),
+      releaseValue_(releaseValue),
+      identity_(identity) {}
+
+GraphicBuffer* GraphicBuffer::create(void* handle, void* nativeBuffer, intptr_t allocationValue, int32_t width,
+                                     int32_t height, int32_t stride, int32_t format, intptr_t releaseValue) {
+  return new GraphicBuffer(handle, nativeBuffer, allocationValue, width, height, stride, format, releaseValue,
+                           allocationValue);
+}
+
+GraphicBuffer* GraphicBuffer::createV2(void* handle, void* nativeBuffer, intptr_t allocationValue, int32_t width,
+                                       int32_t height, int32_t stride, int32_t format, intptr_t releaseValue,
+                                       intptr_t identity) {
+  return new GraphicBuffer(handle, nativeBuffer, allocationValue, width, height, stride, format, releaseValue,
+                           identity);
+}
+
+GraphicBuffer* GraphicBuffer::allocate(int32_t width, int32_t height, int32_t format, int32_t usage) {
+  const auto function = require(currentCallbacks().allocate, "allocate");
+  void* handle = nullptr;
+  void* nativeBuffer = nullptr;
+  int32_t stride = 0;
+  function(width, height, format, usage, &handle, &nativeBuffer, &stride, nullptr);
+  return new GraphicBuffer(handle, nativeBuffer, 0, width, height, stride, format, 0, 0);
+}
+
+GraphicBuffer* GraphicBuffer::allocateFrom(const GraphicBuffer& parent, int32_t width, int32_t height, int32_t stride,
+                                           int32_t format, int32_t usage) {
+  const auto function = require(currentCallbacks().allocateFrom, "allocate-from");
+  void* handle = nullptr;
+  void* nativeBuffer = nullptr;
+  function(width, height, format, usage, stride, parent.allocationValue_, 0, &handle, &nativeBuffer, nullptr);
+  return new GraphicBuffer(handle, nativeBuffer, parent.allocationValue_, width, height, stride, format,
+                           parent.releaseValue_, parent.allocationValue_);
+}
+
+void GraphicBuffer::free(GraphicBuffer* buffer) {
+  if (buffer == nullptr) return;
+  require(currentCallbacks().free, "free");
+  delete buffer;
+}
+
+GraphicBuffer::~GraphicBuffer() {
+  const FreeFunction function = currentCallbacks().free;
+  if (function == nullptr) {
+    // A destructor cannot raise; the host's memory is its own to reclaim.
+    Debug::print("GraphicBuffer: the host's free callback is not registered; the buffer is not freed", 4);
+    return;
+  }
+  function(handle_, releaseValue_, nullptr);
+}
+
+int64_t GraphicBuffer::strideInBytes() const {
+  return format_ == 0 ? int64_t{4} * stride_ : int64_t{stride_};
+}
+
+void* GraphicBuffer::lock(int32_t usage) {
+  const auto function = require(currentCallbacks().lock, "lock");
+  void* address = nullptr;
+  function(handle_, usage, &address, nullptr);
+  return address;
+}
+
+void GraphicBuffer::unlock() {
+  const auto function = require(currentCallbacks().unlock, "unlock");
+  function(handle_, nullptr);
+}
+
+int32_t GraphicBuffer::nearestSupported(int32_t value, int32_t mode) {
+  const std::vector<int32_t>& values = supportedValues();
+  if (values.empty()) return value;
+  const auto distance = [value](int32_t entry) { return std::llabs(int64_t{entry} - value); };
+  const auto allowed = [value, mode](int32_t entry) {
+    if (mode == 1) return entry <= value;
+    if (mode == 2) return entry >= value;
+    return true;
+  };
+  int32_t choice = mode == 2 ? values.back() : values.front();
+  for (const int32_t entry : values) {
+    if (allowed(entry) && distance(entry) < distance(choice)) choice = entry;
+  }
+  return choice;
+}
+
+bool GraphicBuffer::isSupported(int32_t value) {
+  for (const int32_t entry : supportedValues()) {
+    if (entry == value) return true;
+  }
+  return false;
+}
+
+}  // namespace stelmar

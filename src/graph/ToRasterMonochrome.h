@@ -1,0 +1,14 @@
+#pragma once
+
+#include "graph/Node.h"
+
+namespace stelmar {
+
+// Converts each frame's content to a monochrome raster; content that is no raster
+// raises "Invalid image type in ToRasterMonochrome filter".
+class ToRasterMonochrome : public FilterNode {
+ public:
+  Frame apply(Frame frame) override;
+};
+
+}  // namespace stelmar
