@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+namespace stelmar {
+
+// The unqualified run-time class name of an object ("RasterRgb"), for the messages that
+// name the class an operation is missing for.
+std::string runtimeClassName(const std::type_info& type);
+
+template <typename T>
+std::string classNameOf(const T& object) {
+  return runtimeClassName(typeid(object));
+}
+
+}  // namespace stelmar

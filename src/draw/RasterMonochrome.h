@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "draw/PackedRasterKind.h"
+
+namespace stelmar {
+
+// One byte per pixel: the luma plane of the YUV rasters, the grey image motion is
+// measured on, and the glyph sheet text is drawn from.
+class RasterMonochrome : public PackedRasterKind<RasterMonochrome, 1> {
+ public:
+  static constexpr const char* kName = "RasterMonochrome";
+
+  // The file decoded with the decoder's grey conversion.
+  static Ref<RasterMonochrome> open(const std::string& path);
+  // A copy for a RasterMonochrome, else one byte per pixel through forEachPixelMonochrome.
+  static Ref<RasterMonochrome> convertFrom(Image* image);
+
+  // Unchecked: the caller keeps (x, y) inside.
+  uint8_t getPixel(int32_t x, int32_t y) const { return row(y)[x]; }
+  void setPixel(int32_t x, int32_t y, uint8_t value) { row(y)[x] = value; }
+
+  using Image::blit;
+  // A plain pixel copy from another monochrome raster, clipped at the target's edges;
+  // Add and White saturate. A source box reaching past the source draws nothing.
+  void blit(Image* source, IntPoint2D position, IntBox2D sourceBox, BlendMode blendMode) override;
+  // Every byte of the buffer, padding included, set to the colour's first channel.
+  void fill(ColorRgba color) override;
+  Ref<Image> resizeTo(IntVector2D size) override { return resize(size, true); }
+  Ref<Image> resize(IntVector2D size, bool interpolate) override;
+  void forEachPixelRgb(PixelCallbackRgb callback) const override;
+  void forEachPixelYuv(PixelCallbackYuv callback) const override;
+  void forEachPixelMonochrome(PixelCallbackMonochrome callback) const override;
+  void _draw(Image* input, IntBox2D srcBox, IntBox2D viewport, const FloatTransform3D& transform, bool interpolate,
+             bool flipX, bool flipY) override;
+  void blendPixel(int32_t x, int32_t y, const Pen& pen) override;
+  int32_t distanceRadius() const override { return 2; }
+
+ protected:
+  float packedDistance(const RasterPacked& other, IntBox2D box) const override;
+
+ private:
+  friend class PackedRasterKind<RasterMonochrome, 1>;
+  using PackedRasterKind::PackedRasterKind;
+};
+
+}  // namespace stelmar
