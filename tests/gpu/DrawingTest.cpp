@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "gpu/opengl/OpenGLMesh.h"
 #include "gpu/opengl/VertexArrayObject.h"
 
 namespace stelmar {
@@ -48,7 +49,7 @@ class DrawingTest : public GlTest {
     target_ = context_->createTexture(1, kSize, kSize, kSize * 4, nullptr, 1);
     framebuffer_ = context_->createFramebufferObject(*target_, kSize, kSize);
     framebuffer_->bind();
-    context_->setViewport(0, 0, kSize, kSize);
+    context_->setViewport(IntBox2D::createFromValues(0, 0, kSize, kSize));
     framebuffer_->setClearColor(ColorRgba(0, 0, 0, 0));
     framebuffer_->clear();
   }
@@ -117,10 +118,10 @@ void main() {
   program->useProgram();
   const int32_t ints[3] = {7, 8, 9};
   const float floats[3] = {0.5f, 1.5f, 2.5f};
-  float m3[9];
-  float m4[16];
-  for (int i = 0; i < 9; ++i) m3[i] = static_cast<float>(i);
-  for (int i = 0; i < 16; ++i) m4[i] = static_cast<float>(i) * 2;
+  const FloatTransform2D m3 = FloatTransform2D::create(0, 1, 2, 3, 4, 5, 6, 7, 8);
+  FloatTransform3D m4;
+  float* elements = &m4.a;
+  for (int i = 0; i < 16; ++i) elements[i] = static_cast<float>(i) * 2;
   program->setUniform("i1", 1);
   program->setUniform("i2", 1, 2);
   program->setUniform("i3", 1, 2, 3);
@@ -131,8 +132,8 @@ void main() {
   program->setUniform("f3", 0.25f, 0.5f, 0.75f);
   program->setUniform("f4", 0.25f, 0.5f, 0.75f, 1.0f);
   program->setUniform("fa", floats, 3);
-  program->setUniformMatrix3("m3", m3);
-  program->setUniformMatrix4("m4", m4);
+  program->setUniform("m3", m3);
+  program->setUniform("m4", m4);
   // A name the program does not use changes nothing and is no error.
   program->setUniform("missing", 1.0f, 2.0f);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -157,7 +158,8 @@ void main() {
   EXPECT_EQ(getf("f3", 2), 0.75f);
   EXPECT_EQ(getf("f4", 3), 1.0f);
   EXPECT_EQ(getf("fa[2]", 0), 2.5f);
-  // Column-major storage order, no transposition.
+  // Storage order (column by column), no transposition: element h of the 2D transform
+  // is column 2, row 1; element m of the 3D one column 3, row 0.
   EXPECT_EQ(getf("m3", 7), 7.0f);
   EXPECT_EQ(getf("m4", 12), 24.0f);
 }
@@ -229,6 +231,41 @@ TEST_F(DrawingTest, IndexBufferDrawsItsTrianglesAndUpdates) {
   EXPECT_NE(raisedMessage([&] { context_->createIndexBufferObject(4, positions, 4, coordinates, 1, negative); }), "");
 }
 
+TEST_F(DrawingTest, GpuMeshes) {
+  auto program = colorProgram(0, 0, 1, 1);
+  // Bottom half of the viewport.
+  FloatPoint3D positions[] = {{-1, -1, 0}, {1, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  const FloatPoint2D coordinates[4] = {};
+  const IntPoint3D triangles[] = {{0, 1, 2}, {2, 1, 3}};
+  OpenGLGridMesh grid(*context_, 4, positions, 4, coordinates, 2, triangles);
+  grid.render();
+  std::vector<uint8_t> p = pixels();
+  EXPECT_EQ(at(p, 3, 0)[2], 255);
+  EXPECT_EQ(at(p, 3, kSize - 1)[2], 0);
+  // Updates flip y (and z): the same positions now cover the top half, and the caller's
+  // array is left as it was, so a second update gives the same mesh.
+  for (int update = 0; update < 2; ++update) {
+    framebuffer_->clear();
+    grid.update(positions, 4, coordinates, 4);
+    EXPECT_EQ(positions[2].y, 0.0f);
+    EXPECT_EQ(positions[0].y, -1.0f);
+    grid.render();
+    p = pixels();
+    EXPECT_EQ(at(p, 3, 0)[2], 0) << "update " << update;
+    EXPECT_EQ(at(p, 3, kSize - 1)[2], 255) << "update " << update;
+  }
+
+  const FloatPoint3D strip[] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+  OpenGLArrayMesh array(*context_, 4, strip, 4, coordinates);
+  framebuffer_->clear();
+  array.render();
+  p = pixels();
+  EXPECT_EQ(at(p, 0, 0)[2], 255);
+  EXPECT_EQ(at(p, kSize - 1, kSize - 1)[2], 255);
+  EXPECT_EQ(raisedMessage([&] { array.update(strip, 4, coordinates, 4); }),
+            "Mesh update unimplemented for class OpenGLArrayMesh");
+}
+
 TEST_F(DrawingTest, LinesAndPoints) {
   auto program = colorProgram(1, 1, 1, 1);
   auto renderer = context_->createRenderer();
@@ -285,7 +322,7 @@ TEST_F(DrawingTest, BlendModes) {
 }
 
 TEST_F(DrawingTest, ViewportTakesTheBoxAsGiven) {
-  context_->setViewport(10, 20, 30, 40);
+  context_->setViewport(IntBox2D::createFromValues(10, 20, 30, 40));
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[0], 10);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "draw/RasterMonochrome.h"
+#include "draw/RasterRgba.h"
+#include "draw/RasterUv.h"
 #include "gpu/opengl/FramebufferObject.h"
 #include "gpu/opengl/Texture.h"
 
@@ -247,6 +250,60 @@ TEST_F(TextureTest, ClearUsesTheBoundFramebuffer) {
   fb->readPixels(pixels.data(), 2, 2, 8);
   EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 128, 0, 255}));
   fb->invalidate();
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// Rasters of each uploaded kind with odd widths and padded strides, read back into an
+// RGBA raster with padding of its own; every pixel byte must survive exactly.
+template <typename Raster>
+void rasterRoundTrip(Context& context, int32_t format, int32_t width, int32_t height, int32_t stride) {
+  SCOPED_TRACE(testing::Message() << Raster::kName << " " << width << " x " << height << " stride " << stride);
+  const int32_t n = Raster::kChannels;
+  Ref<Raster> source = Raster::newWithStride(width, height, stride);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width * n; ++x) source->row(y)[x] = static_cast<uint8_t>((x * 13 + y * 5 + 1) & 0xFF);
+  }
+  auto texture = context.createTexture(format, width, height, 0, nullptr, 1);
+  texture->upload(*source);
+  auto framebuffer = context.createFramebufferObject(*texture, width, height);
+  Ref<RasterRgba> target = RasterRgba::newWithStride(width, height, width * 4 + 12);
+  framebuffer->readPixels(*target);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* in = source->row(y) + x * n;
+      const uint8_t* out = target->row(y) + x * 4;
+      for (int32_t c = 0; c < 4; ++c) {
+        const uint8_t expected = c < n ? in[c] : (c == 3 ? 255 : 0);
+        ASSERT_EQ(out[c], expected) << "pixel " << x << ", " << y << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST_F(TextureTest, RasterRoundTrips) {
+  rasterRoundTrip<RasterMonochrome>(*context_, 0, 638, 7, 638);
+  rasterRoundTrip<RasterMonochrome>(*context_, 0, 637, 5, 640);
+  rasterRoundTrip<RasterUv>(*context_, 3, 319, 6, 638);
+  rasterRoundTrip<RasterUv>(*context_, 3, 321, 5, 643);
+  rasterRoundTrip<RasterRgba>(*context_, 1, 33, 9, 33 * 4 + 8);
+  rasterRoundTrip<RasterRgba>(*context_, 1, 31, 3, 31 * 4 + 2);
+}
+
+TEST_F(TextureTest, RasterMustMatchTheTexture) {
+  auto texture = context_->createTexture(0, 16, 8, 16, nullptr, 1);
+  EXPECT_EQ(raisedMessage([&] { texture->upload(*RasterMonochrome::newWithStride(16, 7, 16)); }),
+            "Upload of a 16 x 7 raster of 1 bytes per pixel into a 16 x 8 texture of 1");
+  EXPECT_EQ(raisedMessage([&] { texture->upload(*RasterUv::newWithStride(16, 8, 32)); }),
+            "Upload of a 16 x 8 raster of 2 bytes per pixel into a 16 x 8 texture of 1");
+  auto framebuffer = context_->createFramebufferObject(*context_->createTexture(1, 16, 8, 64, nullptr, 1), 16, 8);
+  Ref<RasterRgba> small = RasterRgba::newWithStride(15, 8, 64);
+  EXPECT_EQ(raisedMessage([&] { framebuffer->readPixels(*small); }),
+            "readPixels of a 16 x 8 framebuffer into a 15 x 8 raster with stride 64");
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ Context::~Context() = default;
 
 EGLBoolean Context::swapBuffers() { return backend_->swapBuffers(); }
 
-void Context::setViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
-  glViewport(left, top, width, height);
-}
+void Context::setViewport(IntBox2D box) { glViewport(box.leftTop.x, box.leftTop.y, box.size.x, box.size.y); }
 
 void Context::disableBlend() { glDisable(GL_BLEND); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "geometry/Box2D.h"
 #include "gpu/egl/EGLBackend.h"
 #include "gpu/opengl/FramebufferObject.h"
 #include "gpu/opengl/Fence.h"
@@ -26,7 +27,7 @@ class ContextBase {
   ContextBase& operator=(const ContextBase&) = delete;
 
   virtual EGLBoolean swapBuffers() = 0;
-  virtual void setViewport(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+  virtual void setViewport(IntBox2D box) = 0;
   virtual void disableBlend() = 0;
   virtual void blendAdd() = 0;
   virtual void blendWhite() = 0;
@@ -73,7 +74,7 @@ class Context final : public ContextBase {
   EGLBackend& backend() const { return *backend_; }
 
   EGLBoolean swapBuffers() override;
-  void setViewport(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void setViewport(IntBox2D box) override;
   void disableBlend() override;
   void blendAdd() override;
   void blendWhite() override;

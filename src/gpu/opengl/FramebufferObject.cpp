@@ -6,10 +6,15 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "draw/RasterRgba.h"
 #include "gpu/opengl/GlErrors.h"
 #include "gpu/opengl/Texture.h"
 
 namespace stelmar {
+
+void FramebufferObjectBase::readPixels(RasterRgba& raster) {
+  readPixels(raster.data(), raster.width(), raster.height(), raster.stride());
+}
 
 FramebufferObject::FramebufferObject(const TextureBase& texture, int32_t width, int32_t height)
     : FramebufferObjectBase(width, height) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "draw/Color.h"
+#include "geometry/Point2D.h"
 
 namespace stelmar {
 
+class RasterRgba;
 class TextureBase;
 
 // A texture made a render target.
@@ -28,6 +30,10 @@ class FramebufferObjectBase {
   virtual void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) = 0;
   virtual void invalidate() = 0;
 
+  // Reads into an RGBA raster, which must be at least the framebuffer's size.
+  void readPixels(RasterRgba& raster);
+
+  IntVector2D size() const { return {width_, height_}; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   uint32_t name() const { return name_; }
@@ -53,6 +59,7 @@ class FramebufferObject final : public FramebufferObjectBase {
   void clear() override;
   void setClearColor(ColorRgba color) override;
   void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) override;
+  using FramebufferObjectBase::readPixels;
   void invalidate() override;
   void setTarget(const TextureBase& texture);
 

@@ -111,12 +111,15 @@ void ShaderProgram::setUniform(const char* name, const float* values, int32_t co
   glUniform1fv(location(name), count, values);
 }
 
-void ShaderProgram::setUniformMatrix3(const char* name, const float* elements) {
-  glUniformMatrix3fv(location(name), 1, GL_FALSE, elements);
+static_assert(sizeof(FloatTransform2D) == 9 * sizeof(float) && sizeof(FloatTransform3D) == 16 * sizeof(float),
+              "transforms are handed to GL as their float elements");
+
+void ShaderProgram::setUniform(const char* name, FloatTransform2D transform) {
+  glUniformMatrix3fv(location(name), 1, GL_FALSE, &transform.a);
 }
 
-void ShaderProgram::setUniformMatrix4(const char* name, const float* elements) {
-  glUniformMatrix4fv(location(name), 1, GL_FALSE, elements);
+void ShaderProgram::setUniform(const char* name, FloatTransform3D transform) {
+  glUniformMatrix4fv(location(name), 1, GL_FALSE, &transform.a);
 }
 
 }  // namespace stelmar

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/FloatTransform2D.h"
+#include "geometry/FloatTransform3D.h"
+
 namespace stelmar {
 
 // A linked GL program made current with useProgram and fed uniforms by name. Every
@@ -27,9 +30,9 @@ class ShaderProgramBase {
   virtual void setUniform(const char* name, float x, float y, float z) = 0;
   virtual void setUniform(const char* name, float x, float y, float z, float w) = 0;
   virtual void setUniform(const char* name, const float* values, int32_t count) = 0;
-  // Column-major 3 x 3 and 4 x 4 matrices (the storage order of the transforms).
-  virtual void setUniformMatrix3(const char* name, const float* elements) = 0;
-  virtual void setUniformMatrix4(const char* name, const float* elements) = 0;
+  // The transforms' elements in storage order (column by column), untransposed.
+  virtual void setUniform(const char* name, FloatTransform2D transform) = 0;
+  virtual void setUniform(const char* name, FloatTransform3D transform) = 0;
 
  protected:
   ShaderProgramBase() = default;
@@ -56,8 +59,8 @@ class ShaderProgram final : public ShaderProgramBase {
   void setUniform(const char* name, float x, float y, float z) override;
   void setUniform(const char* name, float x, float y, float z, float w) override;
   void setUniform(const char* name, const float* values, int32_t count) override;
-  void setUniformMatrix3(const char* name, const float* elements) override;
-  void setUniformMatrix4(const char* name, const float* elements) override;
+  void setUniform(const char* name, FloatTransform2D transform) override;
+  void setUniform(const char* name, FloatTransform3D transform) override;
 
  private:
   void compileShaders(const std::string& vertexSource, const std::string& fragmentSource);

@@ -7,6 +7,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "draw/RasterPacked.h"
 
 namespace stelmar {
 
@@ -16,6 +17,15 @@ PixelAlignmentScope::PixelAlignmentScope(GLenum parameter) : parameter_(paramete
 }
 
 PixelAlignmentScope::~PixelAlignmentScope() { glPixelStorei(parameter_, previous_); }
+
+void TextureBase::upload(const RasterPacked& raster) {
+  if (raster.width() != width_ || raster.height() != height_ || raster.channels() != bytesPerPixel()) {
+    Debug::error(stelmar::format("Upload of a %d x %d raster of %d bytes per pixel into a %d x %d texture of %d",
+                                 raster.width(), raster.height(), raster.channels(), width_, height_,
+                                 bytesPerPixel()));
+  }
+  upload(raster.data(), raster.stride());
+}
 
 Texture::Texture(int32_t textureFormat, int32_t width, int32_t height, int32_t stride, const void* pixels,
                  int32_t allocate) {

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "geometry/Point2D.h"
+#include "geometry/Point3D.h"
+
 namespace stelmar {
+
+class RasterPacked;
 
 // Pixel layouts of the GPU images. External images are EGL images sampled through
 // GL_TEXTURE_EXTERNAL_OES.
@@ -38,12 +43,18 @@ class TextureBase {
   virtual void setMagFilter(int32_t interpolation) = 0;
   virtual void setMinFilter(int32_t filterMode) = 0;
   virtual void setFilter(int32_t interpolation) = 0;
+  virtual int32_t bytesPerPixel() const = 0;
 
   uint32_t name() const { return name_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   int32_t format() const { return format_; }
   uint32_t target() const { return target_; }
+  IntVector2D size() const { return {width_, height_}; }
+
+  // Uploads a packed raster of the texture's size whose pixels have the texture's
+  // bytes per pixel (any stride); another size or pixel size raises.
+  void upload(const RasterPacked& raster);
 
  protected:
   TextureBase() = default;
@@ -78,7 +89,7 @@ class Texture final : public TextureBase {
 
   uint32_t pixelFormat() const { return pixelFormat_; }
   uint32_t internalFormat() const { return internalFormat_; }
-  int32_t bytesPerPixel() const { return bytesPerPixel_; }
+  int32_t bytesPerPixel() const override { return bytesPerPixel_; }
 
  private:
   void setInternalFormats();
@@ -125,6 +136,7 @@ class VolumeTexture final : public VolumeTextureBase {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   int32_t depth() const { return depth_; }
+  IntVector3D size() const { return {width_, height_, depth_}; }
 
  private:
   uint32_t name_ = 0;

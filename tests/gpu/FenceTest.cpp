@@ -1,0 +1,272 @@
+#include <GLES3/gl3.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "GpuTestSupport.h"
+#include "gpu/egl/EGLExtensions.h"
+#include "gpu/egl/NativeFence.h"
+#include "gpu/opengl/Fence.h"
+#include "gpu/opengl/FenceFuture.h"
+
+namespace stelmar {
+namespace {
+
+using gputest::GlTest;
+using gputest::MessageLog;
+using gputest::raisedMessage;
+
+bool readable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) == 1 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+// GPU work that takes llvmpipe a while: a long loop per fragment of a large target.
+class FenceTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    target_ = context_->createTexture(1, kSize, kSize, kSize * 4, nullptr, 1);
+    framebuffer_ = context_->createFramebufferObject(*target_, kSize, kSize);
+    renderer_ = context_->createRenderer();
+    program_ = context_->createShaderProgram(R"(#version 300 es
+layout(location = 0) in vec3 vertexPosition;
+void main() { gl_Position = vec4(vertexPosition, 1.0); }
+)",
+                                             R"(#version 300 es
+precision highp float;
+uniform int iterations;
+out vec4 outColor;
+void main() {
+  float v = gl_FragCoord.x;
+  for (int i = 0; i < iterations; ++i) v = fract(sin(v) * 43758.5453);
+  outColor = vec4(v);
+}
+)");
+  }
+  void TearDown() override {
+    program_.reset();
+    renderer_.reset();
+    framebuffer_.reset();
+    target_.reset();
+    GlTest::TearDown();
+  }
+  void draw(int iterations) {
+    framebuffer_->bind();
+    context_->setViewport(IntBox2D::createFromValues(0, 0, kSize, kSize));
+    program_->useProgram();
+    program_->setUniform("iterations", iterations);
+    renderer_->drawQuad();
+    framebuffer_->unbind();
+  }
+  static constexpr int kSize = 1024;
+  static constexpr int kSlow = 1000;
+  std::unique_ptr<TextureBase> target_;
+  std::unique_ptr<FramebufferObjectBase> framebuffer_;
+  std::unique_ptr<RendererBase> renderer_;
+  std::unique_ptr<ShaderProgramBase> program_;
+};
+
+TEST(FenceTimeoutTest, MapsTimeSpansToNanoseconds) {
+  constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
+  struct Case {
+    TimeSpan timeout;
+    uint64_t nanoseconds;
+  };
+  const Case cases[] = {
+      {TimeSpan::maximum(), kForever},  // no limit, not a wrapped product
+      {TimeSpan::zero(), 0},
+      {TimeSpan::fromTicks(-1), 0},
+      {TimeSpan::minimum(), 0},
+      {TimeSpan::fromTicks(1), 100},
+      {TimeSpan::oneSecond(), 1000000000ull},
+      {TimeSpan::fromTicks(std::numeric_limits<int64_t>::max() - 1), kForever},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fenceTimeoutNanoseconds(c.timeout), c.nanoseconds) << c.timeout.ticks();
+  }
+  static_assert(GL_TIMEOUT_IGNORED == kForever && EGL_FOREVER_KHR == kForever);
+}
+
+TEST_F(FenceTest, GlFenceReportsFinishedAndPendingWork) {
+  auto fence = context_->createFence();
+  EXPECT_FALSE(fence->clientWait(0));  // never synced
+  draw(kSlow);
+  fence->sync();
+  EXPECT_FALSE(fence->clientWait(0));
+  EXPECT_TRUE(fence->clientWait(fenceTimeoutNanoseconds(TimeSpan::maximum())));
+  EXPECT_TRUE(fence->clientWait(0));
+  // A second sync replaces the first and marks the later point.
+  draw(kSlow);
+  fence->sync();
+  const GLsync second = static_cast<Fence*>(fence.get())->handle();
+  EXPECT_FALSE(fence->clientWait(0));
+  fence->wait();
+  EXPECT_TRUE(fence->clientWait(fenceTimeoutNanoseconds(TimeSpan::fromSeconds(60))));
+  EXPECT_EQ(static_cast<Fence*>(fence.get())->handle(), second);
+}
+
+TEST_F(FenceTest, FenceFutureIsAPromise) {
+  draw(kSlow);
+  auto future = issueFence(*context_);
+  // Mesa has no native fences: the context hands out GL fence futures.
+  EXPECT_EQ(dynamic_cast<NativeFenceFuture*>(future.get()), nullptr);
+  EXPECT_FALSE(future->waitFor(TimeSpan::fromTicks(-5)));
+  EXPECT_TRUE(future->wait());
+  EXPECT_TRUE(future->waitFor(TimeSpan::zero()));
+  EXPECT_FALSE(future->cancel());
+}
+
+TEST_F(FenceTest, NativeFenceDescriptorsBecomeReadableAfterADraw) {
+  NativeFenceFuture future(*context_);
+  EXPECT_EQ(future.dupFd(), -1);  // nothing fenced yet
+  draw(kSlow);
+  future.sync();
+  const int first = future.dupFd();
+  const int second = future.dupFd();
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(fcntl(first, F_GETFD) & FD_CLOEXEC);
+  EXPECT_FALSE(readable(first, 0));
+  EXPECT_FALSE(future.waitFor(TimeSpan::fromMilliseconds(1)));
+  EXPECT_TRUE(readable(first, 60000));
+  EXPECT_TRUE(future.waitFor(TimeSpan::zero()));
+  // Closing one descriptor leaves the other signalled.
+  close(first);
+  EXPECT_TRUE(readable(second, 0));
+  close(second);
+  EXPECT_EQ(raisedMessage([&] { future.fence().wait(); }), "Wait unimplemented for EGLNativeFence");
+}
+
+TEST_F(FenceTest, NativeFenceDescriptorOutlivesItsFuture) {
+  int fd = -1;
+  {
+    NativeFenceFuture future(*context_);
+    draw(kSlow);
+    future.sync();
+    fd = future.dupFd();
+  }
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(readable(fd, 0));
+  char byte = 0;
+  // Reading cannot make it unsignalled: after the byte comes the end of the pipe.
+  EXPECT_EQ(read(fd, &byte, 1), 1);
+  EXPECT_TRUE(readable(fd, 0));
+  close(fd);
+}
+
+// A driver with the native fence entry point whose native sync creation fails: the
+// fence falls back to the portable descriptor instead of handing out -1 for work that
+// is still running.
+TEST_F(FenceTest, DeviceFenceFallsBackWhenNativeSyncCreationFails) {
+  EGLExtensionTable& table = EGLExtensions::mutableTableForTesting();
+  const EGLExtensionTable saved = table;
+  static PFNEGLCREATESYNCKHRPROC real;
+  real = saved.eglCreateSyncKHR;
+  table.eglCreateSyncKHR = [](EGLDisplay display, EGLenum type, const EGLint* attributes) -> EGLSyncKHR {
+    if (type == EGL_SYNC_NATIVE_FENCE_ANDROID) return EGL_NO_SYNC_KHR;
+    return real(display, type, attributes);
+  };
+  table.eglDupNativeFenceFDANDROID = [](EGLDisplay, EGLSyncKHR) -> EGLint { return -1; };
+  {
+    MessageLog log;
+    DeviceNativeFence fence(context_->eglDisplay());
+    draw(kSlow);
+    fence.sync();
+    EXPECT_TRUE(fence.fellBack());
+    const int fd = fence.dupFd();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(readable(fd, 60000));
+    EXPECT_TRUE(fence.clientWait(0));
+    close(fd);
+    EXPECT_TRUE(log.contains("Native fence creation failed, using a portable fence instead"));
+  }
+  table = saved;
+}
+
+// Without any sync object the portable fence finishes the work before saying "no
+// descriptor", so -1 never stands for pending work.
+TEST_F(FenceTest, PortableFenceWithoutSyncObjectsFinishesFirst) {
+  EGLExtensionTable& table = EGLExtensions::mutableTableForTesting();
+  const EGLExtensionTable saved = table;
+  table.eglCreateSyncKHR = [](EGLDisplay, EGLenum, const EGLint*) { return EGL_NO_SYNC_KHR; };
+  {
+    PortableNativeFence fence(context_->eglDisplay());
+    draw(kSlow);
+    fence.sync();
+    EXPECT_EQ(fence.dupFd(), -1);
+    EXPECT_TRUE(fence.clientWait(0));
+    // The draw has completed: a GL fence issued now is signalled at once after flush.
+    Fence after;
+    after.sync();
+    EXPECT_TRUE(after.clientWait(fenceTimeoutNanoseconds(TimeSpan::fromMilliseconds(100))));
+  }
+  table = saved;
+}
+
+TEST(ExtensionTableTest, NativeFenceNeedsExtensionAndSymbol) {
+  struct Case {
+    const char* extensions;
+    bool dupFound;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"EGL_KHR_fence_sync EGL_ANDROID_native_fence_sync", true, true},
+      {"EGL_KHR_fence_sync", true, false},  // symbol without the extension
+      {"EGL_ANDROID_native_fence_sync", false, false},
+      {"EGL_ANDROID_native_fence_sync_v2", true, false},
+      {nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EGLExtensions::nativeFenceUsable(c.extensions, c.dupFound), c.usable)
+        << (c.extensions ? c.extensions : "(none)");
+  }
+}
+
+TEST_F(FenceTest, MesaTableHasFenceSyncButNoNativeFence) {
+  EXPECT_TRUE(EGLExtensions::loaded());
+  const EGLExtensionTable& table = EGLExtensions::table();
+  EXPECT_NE(table.eglCreateSyncKHR, nullptr);
+  EXPECT_NE(table.eglClientWaitSyncKHR, nullptr);
+  EXPECT_NE(table.eglDestroySyncKHR, nullptr);
+  EXPECT_EQ(table.eglDupNativeFenceFDANDROID, nullptr);
+  EXPECT_FALSE(EGLExtensions::nativeFenceFound());
+  // A further context looks nothing up again and prints nothing.
+  MessageLog log;
+  gputest::runOnThread([] { Context::createPbuffer(nullptr); });
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// Two contexts made at once in a fresh process: the table is filled exactly once.
+TEST(ExtensionTableDeathTest, FirstLoadOnTwoThreadsAtOnce) {
+  STELMAR_REQUIRE_EGL();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MessageLog log;
+        std::atomic<int> ready{0};
+        auto worker = [&] {
+          ++ready;
+          while (ready.load() < 2) {
+          }
+          Context::createPbuffer(nullptr);
+        };
+        std::thread a(worker);
+        std::thread b(worker);
+        a.join();
+        b.join();
+        const bool once = log.count("Failed to load OpenGL extension function: eglDupNativeFenceFDANDROID") == 1;
+        std::_Exit(once && EGLExtensions::loaded() && EGLExtensions::table().eglCreateSyncKHR != nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace stelmar
