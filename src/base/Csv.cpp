@@ -111,8 +111,14 @@ CsvRow CsvReader::split(std::string_view line, char separator) {
           field += line[at++];
         }
       } else {
-        field += c;
-        ++at;
+        // A run of ordinary characters goes in at once.
+        size_t end = at + 1;
+        while (end < n && line[end] != separator && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+               line[end] != '"') {
+          ++end;
+        }
+        field.append(line.data() + at, end - at);
+        at = end;
       }
     }
     row.add(field);
