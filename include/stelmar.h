@@ -186,6 +186,136 @@ STELMAR_EXPORT uint8_t stelmar_settings_get_stabilizer_motion_blur_reduction(ste
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_latency(stelmar_settings* settings, int frames) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_settings_get_stabilizer_latency(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
+/* ---- Inputs ------------------------------------------------------------------------ */
+
+/* An image: a CPU raster or a host graphic buffer. Counted; released with its own
+ * free function. */
+typedef struct stelmar_image stelmar_image;
+
+/* One camera frame with its capture metadata, an optional render target, user data and
+ * per-frame commands. stelmar_context_process and stelmar_context_send take the input
+ * over; an input never handed to a context is freed with stelmar_input_free. Every
+ * function below takes the input first; a NULL input is reported as an error. */
+typedef struct stelmar_input stelmar_input;
+
+/* A new input over the image, with the header defaults: rolling-shutter time 28 ms,
+ * exposure time 15 ms, focal length 1500, zoom 1, object and focus distance +infinity,
+ * timestamp 0, no render target. The image stays the caller's; the input holds a
+ * count on it. */
+STELMAR_EXPORT stelmar_input* stelmar_input_from_image(stelmar_image* image) STELMAR_NOEXCEPT;
+/* NULL is ignored. */
+STELMAR_EXPORT void stelmar_input_free(stelmar_input* input) STELMAR_NOEXCEPT;
+
+STELMAR_EXPORT void stelmar_input_set_timestamp(stelmar_input* input, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_date_time stelmar_input_get_timestamp(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_rolling_shutter_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_time_span stelmar_input_get_rolling_shutter_time(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_exposure_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_focal_length(stelmar_input* input, float focal_length) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_input_get_focal_length(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_sensitivity(stelmar_input* input, int sensitivity) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_input_get_sensitivity(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_zoom(stelmar_input* input, float zoom) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_input_get_zoom(stelmar_input* input) STELMAR_NOEXCEPT;
+/* Stored as given (not normalised). */
+STELMAR_EXPORT void stelmar_input_set_applied_crop_region(stelmar_input* input, stelmar_int_box_2d region) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_int_box_2d stelmar_input_get_applied_crop_region(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_object_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
+/* The object distance becomes +infinity. */
+STELMAR_EXPORT void stelmar_input_set_object_distance_unknown(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_input_get_object_distance(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_focus_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_input_get_focus_distance(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_camera_id(stelmar_input* input, int id) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_input_get_camera_id(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_active_array_size(stelmar_input* input, stelmar_int_vector_2d size) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_int_vector_2d stelmar_input_get_active_array_size(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_sensor_mode_index(stelmar_input* input, int index) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_input_get_sensor_mode_index(stelmar_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_input_set_master_resolution(stelmar_input* input, stelmar_int_vector_2d resolution) STELMAR_NOEXCEPT;
+/* Comes back with the input's result. */
+STELMAR_EXPORT void stelmar_input_set_user_data(stelmar_input* input, void* user_data) STELMAR_NOEXCEPT;
+/* The image the output is drawn into, or NULL; the input holds a count on it and gives
+ * back the one on the previous target. */
+STELMAR_EXPORT void stelmar_input_set_render_target(stelmar_input* input, stelmar_image* image) STELMAR_NOEXCEPT;
+
+/* ---- Results ----------------------------------------------------------------------- */
+
+/* What the host gets back for an input; freed with stelmar_result_free unless it was
+ * passed to a callback. A NULL result is reported as an error by the getters. */
+typedef struct stelmar_result stelmar_result;
+/* The native fence of a result's GPU work; owned by the result. */
+typedef struct stelmar_fence stelmar_fence;
+
+#define STELMAR_RESULT_STATUS_OK 0
+#define STELMAR_RESULT_STATUS_PLACEHOLDER 1
+
+/* 0 for a result of an output frame; 1 for a placeholder or a frame emitted while
+ * flushing. */
+STELMAR_EXPORT int stelmar_result_get_status(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The exposure time and sensitivity proposed for the next frames. */
+STELMAR_EXPORT stelmar_time_span stelmar_result_get_exposure_time(stelmar_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT int stelmar_result_get_sensitivity(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The crop region of the output, in pixels of the input image, origin top left. */
+STELMAR_EXPORT stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The output image, valid while the result lives; NULL for a placeholder. */
+STELMAR_EXPORT stelmar_image* stelmar_result_get_output_image(stelmar_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void* stelmar_result_get_user_data(stelmar_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_fence* stelmar_result_get_fence(stelmar_result* result) STELMAR_NOEXCEPT;
+/* Releases the result and closes its fence descriptor. NULL is ignored. */
+STELMAR_EXPORT void stelmar_result_free(stelmar_result* result) STELMAR_NOEXCEPT;
+/* A new descriptor for the fence, which the caller owns and closes; -1 when the fence
+ * holds none. */
+STELMAR_EXPORT int stelmar_fence_duplicate_fd(stelmar_fence* fence) STELMAR_NOEXCEPT;
+
+/* ---- Graphic buffers ---------------------------------------------------------------- */
+
+/* Pixel memory that the host allocates and owns. The library reaches it only through
+ * the five callbacks below, which the host registers before the first buffer is used;
+ * they may be called from any thread. The last argument of each is always NULL. Usage
+ * codes: 4 read by the CPU, 64 written by the CPU, 768 rendered into. */
+typedef struct stelmar_graphic_buffer stelmar_graphic_buffer;
+
+/* Allocates a buffer and writes its handle, native buffer and row stride. */
+typedef void (*stelmar_graphic_buffer_allocate_callback)(int32_t width, int32_t height, int32_t format,
+                                                         int32_t usage, void** out_handle,
+                                                         void** out_native_buffer, int32_t* out_stride,
+                                                         void* unused);
+/* Allocates a buffer related to the buffer whose allocation value is given; the seventh
+ * argument is 0. */
+typedef void (*stelmar_graphic_buffer_allocate_from_callback)(int32_t width, int32_t height, int32_t format,
+                                                              int32_t usage, int32_t stride,
+                                                              intptr_t parent_allocation_value, intptr_t reserved,
+                                                              void** out_handle, void** out_native_buffer,
+                                                              void* unused);
+typedef void (*stelmar_graphic_buffer_free_callback)(void* handle, intptr_t release_value, void* unused);
+/* Maps the buffer for CPU access and writes the address of its first byte. */
+typedef void (*stelmar_graphic_buffer_lock_callback)(void* handle, int32_t usage, void** out_address, void* unused);
+typedef void (*stelmar_graphic_buffer_unlock_callback)(void* handle, void* unused);
+
+/* A buffer record; its identity (the key by which a GPU context recognises the buffer
+ * again) is the allocation value. Nothing is called on the host. */
+STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new(void* handle, void* native_buffer,
+                                                                  intptr_t allocation_value, int32_t width,
+                                                                  int32_t height, int32_t stride, int32_t format,
+                                                                  intptr_t release_value) STELMAR_NOEXCEPT;
+/* The same with an explicit identity. */
+STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new_v2(void* handle, void* native_buffer,
+                                                                     intptr_t allocation_value, int32_t width,
+                                                                     int32_t height, int32_t stride, int32_t format,
+                                                                     intptr_t release_value,
+                                                                     intptr_t identity) STELMAR_NOEXCEPT;
+/* Calls the free callback with the handle and release value, then frees the record.
+ * NULL is ignored. Not for a buffer that an image has taken over. */
+STELMAR_EXPORT void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) STELMAR_NOEXCEPT;
+/* Stores the five callbacks; a later call replaces all five. */
+STELMAR_EXPORT void stelmar_graphic_buffer_register_callbacks(stelmar_graphic_buffer_allocate_callback allocate,
+                                                              stelmar_graphic_buffer_allocate_from_callback allocate_from,
+                                                              stelmar_graphic_buffer_free_callback free,
+                                                              stelmar_graphic_buffer_lock_callback lock,
+                                                              stelmar_graphic_buffer_unlock_callback unlock) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,7 @@
 #include "draw/GraphicBuffer.h"
 
+#include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -132,6 +134,25 @@ void* GraphicBuffer::lock(int32_t usage) {
 void GraphicBuffer::unlock() {
   const auto function = require(currentCallbacks().unlock, "unlock");
   function(handle_, nullptr);
+}
+
+Ref<ByteBuffer> GraphicBuffer::mapYuv420Semiplanar(int32_t width, int32_t height, int32_t stride,
+                                                  int32_t chromaOffset) {
+  const char* const name = "GraphicBufferYuv420Semiplanar";
+  if (width < 1 || height < 1) Debug::error(stelmar::format("%s: invalid size %d x %d", name, width, height));
+  // A chroma row holds (width + 1) / 2 two-byte pixels, at least as wide as a luma row.
+  const int64_t rowBytes = 2 * ((int64_t{width} + 1) / 2);
+  if (stride < rowBytes) Debug::error(stelmar::format("%s: stride %d is too small for width %d", name, stride, width));
+  const int64_t lumaBytes = int64_t{stride} * height;
+  if (chromaOffset < lumaBytes) {
+    Debug::error(stelmar::format("%s: chroma offset %d lies inside the %" PRId64 " luma bytes", name, chromaOffset, lumaBytes));
+  }
+  const int64_t byteSize = yuv420SemiplanarByteSize(height, stride, chromaOffset);
+  if (byteSize > INT32_MAX) Debug::error(stelmar::format("%s: %" PRId64 " bytes exceed the buffer limit", name, byteSize));
+  void* address = lock(kGraphicBufferUsageRead);
+  unlock();
+  if (address == nullptr) Debug::error(stelmar::format("%s: the host's lock callback wrote no address", name));
+  return ByteBuffer::create(static_cast<uint8_t*>(address), static_cast<int32_t>(byteSize), false, nullptr);
 }
 
 int32_t GraphicBuffer::nearestSupported(int32_t value, int32_t mode) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/ByteBuffer.h"
+#include "base/RefCounted.h"
 #include "geometry/Point2D.h"
 
 namespace stelmar {
@@ -86,6 +88,17 @@ class GraphicBuffer {
   // The address the lock callback wrote (null when it wrote none).
   void* lock(int32_t usage);
   void unlock();
+
+  // The pixels of a YUV 4:2:0 semi-planar image of the given luma size in this buffer:
+  // locks for reading to learn the address, unlocks, and wraps (without owning) the
+  // luma rows and the (height + 1) / 2 chroma rows from the chroma offset. The host's
+  // values are checked: a size, stride or offset that cannot describe such an image, a
+  // wrapped size beyond 32 bits or a lock that wrote no address raise an error.
+  Ref<ByteBuffer> mapYuv420Semiplanar(int32_t width, int32_t height, int32_t stride, int32_t chromaOffset);
+  // The wrapped byte count for that layout, 64-bit; the values are not checked.
+  static int64_t yuv420SemiplanarByteSize(int32_t height, int32_t stride, int32_t chromaOffset) {
+    return int64_t{chromaOffset} + int64_t{stride} * ((int64_t{height} + 1) / 2);
+  }
 
   // Over the supported-value list, which stays empty: the value itself, and false.
   static int32_t nearestSupported(int32_t value, int32_t mode);

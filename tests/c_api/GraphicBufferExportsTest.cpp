@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "stelmar.h"
+
+namespace {
+
+struct FreeCall {
+  void* handle;
+  intptr_t releaseValue;
+  bool contextNull;
+};
+
+std::vector<FreeCall>& freeCalls() {
+  static std::vector<FreeCall> calls;
+  return calls;
+}
+
+void hostFree(void* handle, intptr_t releaseValue, void* context) {
+  freeCalls().push_back(FreeCall{handle, releaseValue, context == nullptr});
+  std::free(handle);
+}
+
+TEST(GraphicBufferExportsTest, NewFreeAndRegister) {
+  stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &hostFree, nullptr, nullptr);
+  freeCalls().clear();
+  void* first = std::malloc(16);
+  void* second = std::malloc(16);
+  stelmar_graphic_buffer* a = stelmar_graphic_buffer_new(first, nullptr, 7, 640, 480, 640, 0, 21);
+  stelmar_graphic_buffer* b = stelmar_graphic_buffer_new_v2(second, nullptr, 7, 640, 480, 640, 0, 22, 9);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  stelmar_graphic_buffer_free(a);
+  stelmar_graphic_buffer_free(b);
+  stelmar_graphic_buffer_free(nullptr);
+  ASSERT_EQ(freeCalls().size(), 2u);
+  EXPECT_EQ(freeCalls()[0].handle, first);
+  EXPECT_EQ(freeCalls()[0].releaseValue, 21);
+  EXPECT_EQ(freeCalls()[1].handle, second);
+  EXPECT_EQ(freeCalls()[1].releaseValue, 22);
+  EXPECT_TRUE(freeCalls()[0].contextNull && freeCalls()[1].contextNull);
+}
+
+TEST(GraphicBufferExportsTest, FreeWithoutRegisteredCallbackEndsWithAMessage) {
+  EXPECT_DEATH(
+      {
+        stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+        stelmar_graphic_buffer_free(stelmar_graphic_buffer_new(nullptr, nullptr, 0, 1, 1, 1, 0, 0));
+      },
+      "free callback is not registered");
+}
+
+}  // namespace
