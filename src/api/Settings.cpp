@@ -4,6 +4,9 @@
 
 #include "api/settings/Clamp.h"
 #include "base/Debug.h"
+#include "draw/Image.h"
+#include "graph/Frame.h"
+#include "graph/FrameHeader.h"
 
 namespace stelmar {
 
@@ -29,7 +32,7 @@ Settings::Settings()
   setProxyTarget(0);
   setInputDataPath(std::nullopt);
   setSensorLoggerEnabled(0);
-  // (default output allocator installed once images land)
+  setOutputAllocator(&Settings::defaultOutputAllocator);
   setDeviceName(std::nullopt);
   setMovementAnalyzerFlag(1);
   setLensDistortionCorrectionFactor(0.0f);
@@ -62,6 +65,12 @@ void Settings::setSensorGeometry(std::unique_ptr<SensorGeometry> geometry) {
     Debug::error("Settings need a sensor geometry");
   }
   sensorGeometry_ = std::move(geometry);
+}
+
+Ref<Image> Settings::defaultOutputAllocator(const Frame& frame) {
+  FrameHeader* header = frame.getHeader();
+  Image* input = header != nullptr ? header->getInputImage() : nullptr;
+  return input != nullptr ? input->create(input->size()) : nullptr;
 }
 
 void Settings::setRenderMode(int32_t mode) {

@@ -18,7 +18,7 @@
 namespace stelmar {
 
 class Image;
-struct Frame;
+class Frame;
 
 struct RenderMode {
   static constexpr int32_t openGl = 0;
@@ -97,7 +97,9 @@ class Settings {
   const OutputAllocator& getOutputAllocator() const { return outputAllocator_; }
   void setOutputAllocator(OutputAllocator allocator) { outputAllocator_ = std::move(allocator); }
   // A new empty image of the kind and size of the frame header's input image.
-  // (default allocator: pending images)
+  // A new empty image of the kind and size of the frame header's input image; none
+  // for a frame without header or input image.
+  static Ref<Image> defaultOutputAllocator(const Frame& frame);
 
   const std::optional<std::string>& getInputDataPath() const { return inputDataPath_; }
   void setInputDataPath(std::optional<std::string> path) { inputDataPath_ = std::move(path); }
