@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#include "base/Csv.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+
 namespace stelmar {
 
 namespace {
@@ -48,6 +52,33 @@ float RegionOverlayEntry::fadeWeight(int32_t frame) const {
   float t = static_cast<float>(elapsed) / static_cast<float>(fadeFrames);
   t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
   return 3.0f * t * t - 2.0f * t * t * t;
+}
+
+void RegionOverlaySettings::loadFile(const std::string& path) {
+  std::unique_ptr<CsvReader> reader = CsvReader::open(path, ',', false);
+  if (!reader) {
+    return;
+  }
+  long long rowNumber = 0;
+  while (reader->hasNext()) {
+    std::unique_ptr<CsvRow> row = reader->next();
+    ++rowNumber;
+    if (!row || row->count() < 1) {
+      continue;
+    }
+    std::vector<std::string> fields;
+    for (int32_t i = 0; i < row->count(); ++i) {
+      fields.push_back(row->get(i));
+    }
+    RegionOverlayEntry entry;
+    if (fields.size() < 3) {
+      Debug::print(format("Skipping region overlay row %lld: too few fields", rowNumber), 4);
+    } else if (!RegionOverlayEntry::parse(fields, entry)) {
+      Debug::print(format("Skipping region overlay row %lld: malformed frame numbers", rowNumber), 4);
+    } else {
+      entries_.push_back(entry);
+    }
+  }
 }
 
 }  // namespace stelmar
