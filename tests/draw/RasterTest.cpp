@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "draw/DrawState.h"
+#include "draw/ImageFile.h"
+#include "draw/RasterMonochrome.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterRgba.h"
+#include "draw/RasterUv.h"
+
+namespace stelmar {
+namespace {
+
+Ref<RasterMonochrome> monochrome(int32_t w, int32_t h, std::initializer_list<uint8_t> values, int32_t stride = 0) {
+  Ref<RasterMonochrome> r = RasterMonochrome::newWithStride(w, h, stride != 0 ? stride : w);
+  auto it = values.begin();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w && it != values.end(); ++x) r->setPixel(x, y, *it++);
+  return r;
+}
+
+std::vector<uint8_t> rowOf(const RasterMonochrome& r, int32_t y) {
+  return std::vector<uint8_t>(r.row(y), r.row(y) + r.width());
+}
+
+int countNonZero(const RasterMonochrome& r) {
+  int n = 0;
+  for (int32_t y = 0; y < r.height(); ++y)
+    for (int32_t x = 0; x < r.width(); ++x) n += r.getPixel(x, y) != 0;
+  return n;
+}
+
+const Pen kWhite(ColorRgba::white(), 1.0f);
+
+TEST(RasterPlotTest, PointsAreMeasuredFromTheCentre) {
+  auto r = RasterMonochrome::newWithStride(10, 6, 10);
+  r->drawPoint({0, 0}, kWhite);
+  EXPECT_EQ(r->getPixel(5, 3), 254);  // the table luma of white
+  r->drawPoint({-5, -3}, kWhite);
+  EXPECT_EQ(r->getPixel(0, 0), 254);
+  r->drawPoint({5, 0}, kWhite);
+  r->drawPoint({NAN, 0}, kWhite);
+  r->drawPoint({1e30f, -1e30f}, kWhite);
+  EXPECT_EQ(countNonZero(*r), 2);
+}
+
+TEST(RasterPlotTest, LinesPlotTheDocumentedPixels) {
+  auto r = RasterMonochrome::newWithStride(10, 6, 10);
+  r->drawLine({3, 1}, {0, 1}, kWhite);
+  EXPECT_EQ(countNonZero(*r), 4);
+  for (int x = 5; x <= 8; ++x) EXPECT_EQ(r->getPixel(x, 4), 254);
+
+  // Anti-aliased: y = x / 4, the pen alpha split between the two rows as
+  // trunc(a (1 - f) 255) and trunc(a f 255); on RGBA the alpha byte itself blends from
+  // 0, so it holds alpha^2 / 255, truncated.
+  auto a = RasterRgba::newWithStride(12, 8, 48);
+  a->drawLine({0, 0}, {4, 1}, Pen(ColorRgba(255, 255, 255, 255), 1.0f));
+  const uint8_t upper[] = {255, 143, 63, 15, 0};
+  const uint8_t lower[] = {0, 15, 63, 143, 255};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(a->getPixel(6 + i, 4).a, upper[i]) << i;
+    EXPECT_EQ(a->getPixel(6 + i, 5).a, lower[i]) << i;
+  }
+  EXPECT_EQ(a->getPixel(11, 4).a, 0);
+  // On RGB over black the red byte shows the pen alpha of each plot.
+  auto rgb = RasterRgb::newWithStride(12, 8, 36);
+  rgb->drawLine({0, 0}, {4, 1}, Pen(ColorRgba(255, 255, 255, 128), 1.0f));
+  const uint8_t upperRgb[] = {128, 96, 64, 32, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rgb->getPixel(6 + i, 4).r, upperRgb[i]) << i;
+}
+
+TEST(RasterPlotTest, DivergedLinePointsAreSkippedOrClipped) {
+  auto r = RasterMonochrome::newWithStride(64, 48, 64);
+  VectorList<FloatPoint2D> points;
+  points.add({NAN, 0});
+  points.add({0, 0});
+  points.add({INFINITY, 3});
+  const auto start = std::chrono::steady_clock::now();
+  r->drawLines(points, kWhite);
+  EXPECT_EQ(countNonZero(*r), 0);
+  // A huge horizontal line walks only the image's columns, and still draws its row.
+  r->drawLine({-2.0e9f, 0}, {2.0e9f, 0}, kWhite);
+  EXPECT_EQ(countNonZero(*r), 64);
+  r->drawLine({-3.0e38f, -3.0e38f}, {3.0e38f, 3.0e38f}, kWhite);
+  r->drawLine({0, -2.0e9f}, {0, 2.0e9f}, kWhite);
+  r->drawLine({5000000, 5}, {-5000000, 6}, kWhite);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_GT(countNonZero(*r), 64 + 48);
+}
+
+TEST(RasterBlendTest, AlphaZeroKeepsAndOpaqueReplaces) {
+  auto rgb = RasterRgb::newWithStride(2, 2, 6);
+  rgb->fill(ColorRgba(10, 20, 30, 255));
+  rgb->blendPixel(0, 0, Pen(ColorRgba(200, 200, 200, 0), 1));
+  EXPECT_EQ(rgb->getPixel(1, 1), ColorRgb(10, 20, 30));
+  rgb->blendPixel(0, 0, Pen(ColorRgba(200, 100, 50, 255), 1));
+  EXPECT_EQ(rgb->getPixel(1, 1), ColorRgb(200, 100, 50));
+  rgb->blendPixel(-1, -1, Pen(ColorRgba(110, 120, 130, 128), 1));
+  // trunc((new - old) * 128 / 255 + old)
+  EXPECT_EQ(rgb->getPixel(0, 0), ColorRgb(60, 70, 80));
+
+  auto rgba = RasterRgba::newWithStride(2, 2, 8);
+  rgba->blendPixel(0, 0, Pen(ColorRgba(1, 2, 3, 255), 1));
+  EXPECT_EQ(rgba->getPixel(1, 1), ColorRgba(1, 2, 3, 255));
+
+  auto uv = RasterUv::newWithStride(2, 2, 4);
+  uv->blendPixel(0, 0, Pen(ColorRgba(255, 0, 0, 255), 1));
+  EXPECT_EQ(uv->getPixel(1, 1), ColorUv(85, 255));
+  EXPECT_EQ(uv->getPixel(5, 5), ColorUv(0, 0));
+  EXPECT_EQ(rgba->getPixel(-1, 0), ColorRgba(0, 0, 0, 0));
+}
+
+TEST(ResampleTest, EqualRastersAreCopiedAsBlocks) {
+  auto source = RasterMonochrome::newWithStride(4, 4, 6);
+  for (int32_t i = 0; i < 24; ++i) source->data()[i] = static_cast<uint8_t>(i * 7 + 1);
+  auto target = RasterMonochrome::newWithStride(4, 4, 6);
+  DrawState::create(target.get()).setInputImage(source.get()).draw();
+  // Padding bytes too: the copy is one block.
+  EXPECT_EQ(std::memcmp(source->data(), target->data(), 24), 0);
+}
+
+TEST(ResampleTest, NearestNeighbourMapsColumnsAndFlips) {
+  auto source = monochrome(4, 1, {10, 20, 30, 40});
+  auto target = RasterMonochrome::newWithStride(8, 1, 8);
+  DrawState::create(target.get()).setInputImage(source.get()).setInterpolate(false).draw();
+  EXPECT_EQ(rowOf(*target, 0), (std::vector<uint8_t>{10, 10, 20, 20, 30, 30, 40, 40}));
+
+  auto same = RasterMonochrome::newWithStride(4, 1, 4);
+  DrawState::create(same.get()).setInputImage(source.get()).setInterpolate(false).setFlipX(true).draw();
+  EXPECT_EQ(rowOf(*same, 0), (std::vector<uint8_t>{40, 30, 20, 10}));
+
+  const FloatTransform3D away = FloatTransform3D::createTranslation(100, 0, 0);
+  for (bool interpolate : {false, true}) {
+    auto uv = RasterUv::newWithStride(3, 2, 6);
+    auto uvSource = RasterUv::newWithStride(3, 2, 6);
+    DrawState::create(uv.get()).setInputImage(uvSource.get()).setTransform(away).setInterpolate(interpolate).draw();
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(uv->getPixel(x, y), ColorUv(127, 127));
+  }
+}
+
+TEST(ResampleTest, BilinearTruncatesAfterEveryTerm) {
+  auto source = monochrome(2, 1, {0, 200});
+  auto target = RasterMonochrome::newWithStride(4, 1, 4);
+  DrawState::create(target.get()).setInputImage(source.get()).draw();
+  // sx = 0, 0.5, 1, 1.5; the last two lose their fraction at the box edge.
+  EXPECT_EQ(rowOf(*target, 0), (std::vector<uint8_t>{0, 100, 200, 200}));
+
+  auto square = monochrome(2, 2, {0, 100, 100, 200});
+  auto big = RasterMonochrome::newWithStride(4, 4, 4);
+  DrawState::create(big.get()).setInputImage(square.get()).draw();
+  EXPECT_EQ(rowOf(*big, 1), (std::vector<uint8_t>{50, 100, 150, 150}));
+}
+
+TEST(ResampleTest, BilinearNeighboursStayInsideUnderFlipsAndTransforms) {
+  // A 3 x 3 source in the middle of its buffer's rows; flipping puts the sample at the
+  // last column while its fraction still asks for the next one.
+  auto source = monochrome(3, 3, {10, 20, 30, 40, 50, 60, 70, 80, 90});
+  auto target = RasterMonochrome::newWithStride(6, 6, 6);
+  DrawState::create(target.get()).setInputImage(source.get()).setFlipX(true).setFlipY(true).draw();
+  // Column 1 samples sx = 0.5 -> x = 2 with fraction 0.5: the neighbour is clamped to
+  // column 2, so the value is that column's.
+  EXPECT_EQ(target->getPixel(1, 0), 90);
+  EXPECT_EQ(target->getPixel(0, 0), 90);
+  EXPECT_EQ(target->getPixel(5, 5), 10);
+
+  const FloatTransform3D shift = FloatTransform3D::createTranslation(-1, 0, 0);
+  auto shifted = RasterMonochrome::newWithStride(6, 6, 6);
+  DrawState::create(shifted.get()).setInputImage(source.get()).setTransform(shift).draw();
+  // q.x = x + 1 reaches the last column at x = 1; the fraction of sx = 1.5 is kept but
+  // the neighbour clamps.
+  EXPECT_EQ(shifted->getPixel(3, 0), 30);
+  EXPECT_EQ(shifted->getPixel(5, 0), 0);
+}
+
+TEST(ResampleTest, BilinearKeepsVerticalInterpolationInAnOffsetBox) {
+  // Rows 0..5 hold 0, 40, 80, ...; the box takes rows 2..5 and is stretched to 8 rows.
+  auto source = RasterMonochrome::newWithStride(1, 6, 1);
+  for (int32_t y = 0; y < 6; ++y) source->setPixel(0, y, static_cast<uint8_t>(y * 40));
+  auto target = RasterMonochrome::newWithStride(1, 8, 1);
+  DrawState::create(target.get())
+      .setInputImage(source.get())
+      .setSourceBox(IntBox2D::createFromValues(0, 2, 1, 4), IntVector2D{1, 6})
+      .draw();
+  // sy = 2, 2.5, 3, ..., 5.5: interpolated below the box's height (4) too, until the
+  // box's bottom edge at row 6.
+  EXPECT_EQ(rowOf(*target, 0)[0], 80);
+  const uint8_t expected[] = {80, 100, 120, 140, 160, 180, 200, 200};
+  for (int32_t y = 0; y < 8; ++y) EXPECT_EQ(target->getPixel(0, y), expected[y]) << y;
+}
+
+TEST(ResampleTest, ViewportsPastTheTargetAreClipped) {
+  auto source = monochrome(2, 2, {1, 2, 3, 4});
+  auto target = RasterMonochrome::newWithStride(3, 3, 3);
+  for (bool interpolate : {false, true}) {
+    DrawState::create(target.get())
+        .setInputImage(source.get())
+        .setInterpolate(interpolate)
+        .setViewport(IntBox2D::createFromValues(2, -1, 4, 4))
+        .draw();
+  }
+  EXPECT_EQ(target->getPixel(2, 0), 1);
+  EXPECT_EQ(target->getPixel(0, 0), 0);
+}
+
+TEST(RasterKindsTest, PaddedRowsAreAddressedByStride) {
+  // Stride 3 * 5 + 1: not a multiple of the pixel size.
+  auto rgb = RasterRgb::newWithStride(5, 3, 16);
+  rgb->fill(ColorRgba(1, 2, 3, 255));
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(rgb->getPixel(x, y), ColorRgb(1, 2, 3));
+    EXPECT_EQ(rgb->row(y)[15], 0) << "padding written in row " << y;
+  }
+  rgb->setPixel(4, 2, ColorRgb(7, 8, 9));
+  rgb->swapRedBlue();
+  EXPECT_EQ(rgb->getPixel(4, 2), ColorRgb(9, 8, 7));
+  EXPECT_EQ(rgb->getPixel(0, 1), ColorRgb(3, 2, 1));
+  EXPECT_EQ(rgb->row(2)[15], 0);
+
+  auto uv = RasterUv::newWithStride(3, 2, 7);
+  uv->fill(ColorRgba(100, 150, 0, 0));
+  EXPECT_EQ(uv->getPixel(2, 1), ColorUv(100, 150));
+  EXPECT_EQ(uv->row(0)[6], 0);
+  uv->fill(ColorRgba(128, 128, 0, 0));
+  for (int32_t i = 0; i < 14; ++i) EXPECT_EQ(uv->data()[i], 128);
+
+  // Conversions and draws between padded rasters keep every pixel in place.
+  auto mono = RasterMonochrome::newWithStride(5, 3, 9);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) mono->setPixel(x, y, static_cast<uint8_t>(10 * y + x));
+  auto converted = RasterRgb::convertFrom(mono.get());
+  EXPECT_EQ(converted->getPixel(4, 2), ColorRgb(24, 24, 24));
+  auto padded = RasterRgb::newWithStride(5, 3, 16);
+  DrawState::create(padded.get()).setInputImage(mono.get()).setInterpolate(false).draw();
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) {
+      const auto v = static_cast<uint8_t>(10 * y + x);
+      EXPECT_EQ(padded->getPixel(x, y), ColorRgb(v, v, v));
+    }
+}
+
+TEST(RasterKindsTest, ConversionsBetweenKinds) {
+  auto rgb = RasterRgb::newWithStride(2, 1, 6);
+  rgb->setPixel(0, 0, ColorRgb(255, 0, 0));
+  auto rgba = RasterRgba::convertFrom(rgb.get());
+  EXPECT_EQ(rgba->getPixel(0, 0), ColorRgba(255, 0, 0, 255));
+  EXPECT_EQ(rgba->getPixel(1, 0), ColorRgba(0, 0, 0, 255));
+  auto uv = RasterUv::convertFrom(rgb.get());
+  EXPECT_EQ(uv->getPixel(0, 0), ColorUv(85, 255));
+  auto mono = RasterMonochrome::convertFrom(rgb.get());
+  EXPECT_EQ(mono->getPixel(0, 0), 75);
+  auto bgr = rgb->toBgr();
+  EXPECT_EQ(bgr->getPixel(0, 0), ColorRgb(0, 0, 255));
+  EXPECT_EQ(rgb->getPixel(0, 0), ColorRgb(255, 0, 0));
+  EXPECT_EQ(rgba->toBgra()->getPixel(0, 0), ColorRgba(0, 0, 255, 255));
+}
+
+TEST(RasterKindsTest, MonochromeDrawsGreyIntoRgbAndNeutralIntoUv) {
+  auto mono = monochrome(2, 2, {10, 20, 30, 40});
+  auto rgb = RasterRgb::newWithStride(2, 2, 6);
+  DrawState::create(rgb.get()).setInputImage(mono.get()).draw();
+  EXPECT_EQ(rgb->getPixel(1, 1), ColorRgb(40, 40, 40));
+  auto uv = RasterUv::newWithStride(4, 2, 8);
+  DrawState::create(uv.get())
+      .setInputImage(mono.get())
+      .setTransform(FloatTransform3D::createTranslation(1, 0, 0))
+      .setInterpolate(false)
+      .setViewport(IntBox2D::createFromValues(0, 0, 4, 2))
+      .draw();
+  // Viewport 4 wide from a 2-wide source: columns sample 0, 0, 1, 1, moved back by one.
+  EXPECT_EQ(uv->getPixel(0, 0), ColorUv(127, 127));
+  EXPECT_EQ(uv->getPixel(1, 1), ColorUv(127, 127));
+  EXPECT_EQ(uv->getPixel(2, 0), ColorUv(128, 128));
+  EXPECT_EQ(uv->getPixel(3, 0), ColorUv(128, 128));
+}
+
+TEST(RasterKindsTest, KindsRaiseTheirDrawMessages) {
+  auto rgba = RasterRgba::newWithStride(2, 2, 8);
+  auto rgb = RasterRgb::newWithStride(2, 2, 6);
+  expectError([&] { DrawState::create(rgba.get()).setInputImage(rgb.get()).draw(); },
+              "_draw unimplemented for class RasterRgba!");
+  expectError([&] { rgba->resizeTo({1, 1}); }, "resizeTo unimplemented for RasterRgba");
+  expectError([&] { rgba->resize({1, 1}, false); }, "resizeTo unimplemented for RasterRgba");
+  expectError([&] { DrawState::create(rgb.get()).draw(); }, "Null image in RasterRgb draw");
+  auto uv = RasterUv::newWithStride(2, 2, 4);
+  expectError([&] { DrawState::create(uv.get()).draw(); }, "Null image in RasterUv draw");
+  auto mono = RasterMonochrome::newWithStride(2, 2, 2);
+  expectError([&] { DrawState::create(mono.get()).draw(); }, "Null image in RasterMonochrome draw");
+  expectError([&] { mono->blit(rgb.get(), {0, 0}, BlendMode::None); },
+              "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
+}
+
+TEST(RasterKindsTest, ResizeAndCopy) {
+  auto rgb = RasterRgb::newWithStride(4, 2, 12);
+  rgb->fill(ColorRgba(9, 8, 7, 255));
+  Ref<Image> half = rgb->resizeTo({2, 1});
+  EXPECT_EQ(half->width(), 2);
+  EXPECT_EQ(static_cast<RasterRgb*>(half.get())->getPixel(1, 0), ColorRgb(9, 8, 7));
+  Ref<Image> copy = rgb->copy();
+  EXPECT_NE(copy.get(), rgb.get());
+  EXPECT_TRUE(rgb->equals(copy.get()));
+  Ref<Image> created = rgb->createSameSize();
+  EXPECT_EQ(created->height(), 2);
+  EXPECT_NE(dynamic_cast<RasterRgb*>(created.get()), nullptr);
+}
+
+TEST(DistanceTest, ForgivesOnePixelShifts) {
+  auto a = RasterMonochrome::newWithStride(8, 4, 8);
+  auto b = RasterMonochrome::newWithStride(8, 4, 8);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x) {
+      a->setPixel(x, y, x >= 4 ? 200 : 0);
+      b->setPixel(x, y, x >= 5 ? 200 : 0);
+    }
+  EXPECT_EQ(a->distance(a.get(), IntBox2D{}), 0.0f);
+  EXPECT_EQ(a->distance(b.get(), IntBox2D{}), 0.0f);
+  auto small = RasterMonochrome::newWithStride(4, 4, 4);
+  EXPECT_EQ(a->distance(small.get(), IntBox2D{}), FLT_MAX);
+  auto rgb = RasterRgb::newWithStride(8, 4, 24);
+  EXPECT_EQ(a->distance(rgb.get(), IntBox2D{}), FLT_MAX);
+
+  // A single outlier: sqrt(e) / D over the diagonal of the image.
+  auto c = RasterRgb::newWithStride(3, 4, 9);
+  auto d = RasterRgb::newWithStride(3, 4, 9);
+  c->setPixel(1, 1, ColorRgb(30, 0, 40));
+  EXPECT_FLOAT_EQ(c->distance(d.get(), IntBox2D{}), 50.0f / 3.0f / 5.0f);
+  // The UV kind honours the box; RGB ignores it.
+  auto u1 = RasterUv::newWithStride(4, 4, 8);
+  auto u2 = RasterUv::newWithStride(4, 4, 8);
+  u1->setPixel(3, 3, ColorUv(6, 8));
+  EXPECT_GT(u1->distance(u2.get(), IntBox2D{}), 0.0f);
+  EXPECT_EQ(u1->distance(u2.get(), IntBox2D::createFromValues(0, 0, 2, 2)), 0.0f);
+  EXPECT_FLOAT_EQ(c->distance(d.get(), IntBox2D::createFromValues(0, 0, 1, 1)), 50.0f / 3.0f / 5.0f);
+}
+
+TEST(ImageFileTest, PngRoundTripCreatesDirectories) {
+  TempDirectory dir;
+  const std::string path = dir.path() + "/not/yet/there/image.png";
+  auto rgb = RasterRgb::newWithStride(3, 2, 12);  // padded rows
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) rgb->setPixel(x, y, ColorRgb(uint8_t(x * 80), uint8_t(y * 100), 7));
+  ASSERT_TRUE(rgb->save(path));
+  struct stat info {};
+  ASSERT_EQ(stat((dir.path() + "/not/yet").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+  Ref<RasterImage> opened = RasterImage::open(path);
+  auto* back = dynamic_cast<RasterRgb*>(opened.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->stride(), 9);
+  EXPECT_TRUE(back->equals(rgb.get()));
+  EXPECT_EQ(back->getPixel(2, 1), ColorRgb(160, 100, 7));
+  EXPECT_EQ(RasterRgba::open(path)->getPixel(2, 1), ColorRgba(160, 100, 7, 255));
+
+  auto grey = monochrome(2, 2, {0, 50, 100, 250});
+  const std::string greyPath = dir.path() + "/grey.png";
+  ASSERT_TRUE(grey->save(greyPath));
+  Ref<RasterImage> greyBack = RasterImage::open(greyPath);
+  ASSERT_NE(dynamic_cast<RasterMonochrome*>(greyBack.get()), nullptr);
+  EXPECT_EQ(greyBack->stride(), 2);
+  EXPECT_EQ(RasterRgb::open(greyPath)->getPixel(1, 1), ColorRgb(250, 250, 250));
+
+  // Grey with alpha: two channels.
+  const uint8_t pixels[] = {1, 2, 3, 4};
+  const std::string twoPath = dir.path() + "/two.png";
+  ASSERT_TRUE(writePngFile(twoPath, 2, 1, 2, pixels, 4));
+  expectError([&] { RasterImage::open(twoPath); }, "Unsupported number of channels in image");
+
+  auto uv = RasterUv::newWithStride(1, 1, 2);
+  uv->fill(ColorRgba(128, 128, 0, 0));
+  ASSERT_TRUE(uv->save(dir.path() + "/uv.png"));
+  EXPECT_EQ(RasterRgb::open(dir.path() + "/uv.png")->getPixel(0, 0), ColorRgb(128, 128, 128));
+  // A file where a directory should be: not written, nothing raised.
+  EXPECT_FALSE(rgb->save(greyPath + "/inside.png"));
+}
+
+uint32_t crc32(const uint8_t* data, size_t n) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+TEST(ImageFileTest, LoadFailuresNameThePathAsText) {
+  TempDirectory dir;
+  const std::string missing = dir.path() + "/100%s%n.png";
+  expectError([&] { RasterImage::open(missing); }, "Failed to load image: " + missing);
+  expectError([&] { RasterRgb::open(missing); }, "Failed to load image: " + missing);
+
+  // A PNG header announcing 60000 x 60000 RGBA pixels: 14.4 GB, refused before decoding.
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> ihdr = {'I', 'H', 'D', 'R'};
+  put32(ihdr, 60000);
+  put32(ihdr, 60000);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  put32(png, 13);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  put32(png, crc32(ihdr.data(), ihdr.size()));
+  const std::string huge = dir.path() + "/huge.png";
+  std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  expectError([&] { RasterImage::open(huge); }, "Failed to load image: " + huge);
+}
+
+TEST(RasterGeometryTest, BadSizesAndBuffersAreRefused) {
+  expectError([&] { RasterRgb::newWithStride(-1, 2, 6); }, "RasterRgb: invalid size -1 x 2");
+  expectError([&] { RasterRgb::newWithStride(4, 2, 11); }, "RasterRgb: stride 11 is below the row size of 4 pixels");
+  expectError([&] { RasterUv::newWithStride(40000, 40000, 80000); },
+              "RasterUv: 40000 x 40000 with stride 80000 exceeds the largest buffer");
+  Ref<ByteBuffer> small = ByteBuffer::allocate(10);
+  expectError([&] { RasterMonochrome::fromBuffer(small, 4, 3, 4); },
+              "RasterMonochrome: a buffer of 10 bytes is too small for 4 x 3 with stride 4");
+  auto ok = RasterMonochrome::fromBuffer(small, 5, 2, 5);
+  EXPECT_EQ(small->referenceCount(), 2);
+}
+
+}  // namespace
+}  // namespace stelmar
