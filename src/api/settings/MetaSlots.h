@@ -5,6 +5,9 @@
 
 namespace stelmar {
 
+class Meta;
+class MetaValue;
+
 // The indices under which the graph's nodes hand per-frame objects to each other
 // through a frame's Meta table. Nodes use these names, never bare numbers. Slots 8 and
 // 9 are used only in the graph-wide Meta.
@@ -40,6 +43,18 @@ struct MetaSlots {
   static constexpr int32_t count() { return 24; }
   // The slot indices 0 to count() - 1, ascending.
   static std::vector<int32_t> all();
+
+  // Makes a new identity camera model. The camera model lives above this layer, so the
+  // pipeline that installs the allocator supplies it.
+  using CameraWarpFactory = MetaValue* (*)();
+
+  // What a slot holds in a new frame: a new identity camera model for slots 11 and 13,
+  // a boxed identity orientation (scaling 1.0) for slot 12, null elsewhere.
+  static MetaValue* defaultValue(int32_t slot, CameraWarpFactory newIdentityCameraWarp);
+
+  // A table of the given size (the graph's per-frame size) holding every slot's
+  // default value; not writable. The caller's frame header takes the values over.
+  static Meta* createMeta(int32_t size, CameraWarpFactory newIdentityCameraWarp);
 };
 
 }  // namespace stelmar
