@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 #include <mutex>
 
 #include "base/Exception.h"
@@ -12,51 +12,57 @@
 namespace stelmar {
 namespace {
 
-// The installed callback. Printing threads hold a shared reference while they deliver,
-// so replacing the callback never frees a context under a running call.
+// A registered callback. Printing threads hold it while they deliver, so replacing
+// the callback never frees a context under a running call: the last holder frees it.
 struct Callback {
   Callback(Debug::PrintFunction f, void* c, Owner o) : function(f), context(c), owner(o) {}
-  Callback(const Callback&) = delete;
-  Callback& operator=(const Callback&) = delete;
-  ~Callback() {
-    // A context tagged Stack, Static or Unknown is not ours to release, and one that
-    // the next callback took over again must outlive this record.
-    if (ownerIsFreeable(owner) && !handedOn.load(std::memory_order_acquire)) std::free(context);
-  }
 
   Debug::PrintFunction function;
   void* context;
   Owner owner;
+  std::atomic<int32_t> holds{1};
   std::atomic<bool> handedOn{false};
 };
 
-std::atomic<int32_t> gLevel{1};
-
-std::shared_ptr<Callback> makeDefaultCallback() {
-  return std::make_shared<Callback>(&Debug::printToStdout, nullptr, Owner::Receiver);
+void hold(Callback* callback) {
+  if (callback != nullptr) callback->holds.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The installed callback, replaced under the mutex; printing threads only copy the
-// handle under it and deliver outside it.
-struct CallbackSlot {
-  std::mutex mutex;
-  std::shared_ptr<Callback> callback = makeDefaultCallback();
-
-  std::shared_ptr<Callback> load() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return callback;
+void drop(Callback* callback) {
+  if (callback == nullptr || callback->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // A context tagged Stack, Static or Unknown is not ours to release, and one that the
+  // next callback took over again must outlive this record.
+  if (ownerIsFreeable(callback->owner) && !callback->handedOn.load(std::memory_order_acquire)) {
+    std::free(callback->context);
   }
-  std::shared_ptr<Callback> exchange(std::shared_ptr<Callback> fresh) {
-    std::lock_guard<std::mutex> lock(mutex);
-    callback.swap(fresh);
-    return fresh;
-  }
-};
+  delete callback;
+}
 
-// Never destroyed: threads and late cleanups may print while the process exits.
-CallbackSlot& callbackSlot() {
-  static CallbackSlot* slot = new CallbackSlot();
-  return *slot;
+std::atomic<int32_t> gLevel{1};
+
+// The installed callback (null: the standard-output printer), swapped under the mutex;
+// printing threads only take a hold under it and deliver outside it. Both are trivially
+// destructible, so no static destructor can run before the library's unload cleanups
+// (which still print) and nothing is left behind when a loaded copy is closed.
+constinit std::mutex gCallbackMutex;
+constinit Callback* gCallback = nullptr;
+
+Callback* acquireCallback() {
+  std::lock_guard<std::mutex> lock(gCallbackMutex);
+  hold(gCallback);
+  return gCallback;
+}
+
+void installCallback(Callback* fresh) {
+  Callback* previous;
+  {
+    std::lock_guard<std::mutex> lock(gCallbackMutex);
+    previous = std::exchange(gCallback, fresh);
+  }
+  if (previous != nullptr && fresh != nullptr && fresh->context != nullptr && previous->context == fresh->context) {
+    previous->handedOn.store(true, std::memory_order_release);
+  }
+  drop(previous);
 }
 
 }  // namespace
@@ -71,10 +77,20 @@ void Debug::print(std::string_view message, int32_t level) {
   if (current > level || current == 6) {
     return;
   }
-  const std::shared_ptr<Callback> callback = callbackSlot().load();
   // Callbacks receive a NUL-terminated text; most messages already are strings.
   const std::string text(message);
-  callback->function(text.c_str(), callback->context);
+  Callback* callback = acquireCallback();
+  if (callback == nullptr) {
+    printToStdout(text.c_str(), nullptr);
+    return;
+  }
+  try {
+    callback->function(text.c_str(), callback->context);
+  } catch (...) {
+    drop(callback);
+    throw;
+  }
+  drop(callback);
 }
 
 void Debug::error(std::string_view message) {
@@ -91,14 +107,10 @@ void Debug::registerCallback(PrintFunction function, void* context, Owner owner)
   if (function == nullptr) {
     function = &Debug::printToStdout;
   }
-  auto fresh = std::make_shared<Callback>(function, context, owner);
-  const std::shared_ptr<Callback> previous = callbackSlot().exchange(std::move(fresh));
-  if (context != nullptr && previous->context == context) {
-    previous->handedOn.store(true, std::memory_order_release);
-  }
+  installCallback(new Callback(function, context, owner));
 }
 
-void Debug::releaseCallback() { callbackSlot().exchange(makeDefaultCallback()); }
+void Debug::releaseCallback() { installCallback(nullptr); }
 
 int32_t Debug::getLevel() { return gLevel.load(std::memory_order_relaxed); }
 
