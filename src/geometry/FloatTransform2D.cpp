@@ -2,35 +2,20 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
+#include <array>
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "geometry/TransformFields.h"
 #include "geometry/FloatTransform3D.h"
 
 namespace stelmar {
 
 static_assert(sizeof(FloatTransform2D) == 9 * sizeof(float), "the GPU layer uploads the nine fields as they stand");
 
-namespace {
-
-struct Fields {
-  float v[9];
-};
-
-Fields fieldsOf(const FloatTransform2D& t) {
-  Fields f;
-  std::memcpy(f.v, &t, sizeof f.v);
-  return f;
-}
-
-FloatTransform2D fromFields(const Fields& f) {
-  FloatTransform2D t;
-  std::memcpy(&t, f.v, sizeof f.v);
-  return t;
-}
-
-}  // namespace
+using Fields = std::array<float, 9>;
+using detail::fieldsOf;
+constexpr auto fromFields = detail::fromFields<FloatTransform2D>;
 
 FloatTransform2D operator*(FloatTransform2D x, FloatTransform2D y) {
   const Fields fx = fieldsOf(x);
@@ -38,7 +23,7 @@ FloatTransform2D operator*(FloatTransform2D x, FloatTransform2D y) {
   Fields r;
   for (int k = 0; k < 3; ++k) {
     for (int row = 0; row < 3; ++row) {
-      r.v[k * 3 + row] = (fx.v[row] * fy.v[k * 3] + fx.v[3 + row] * fy.v[k * 3 + 1]) + fx.v[6 + row] * fy.v[k * 3 + 2];
+      r[k * 3 + row] = (fx[row] * fy[k * 3] + fx[3 + row] * fy[k * 3 + 1]) + fx[6 + row] * fy[k * 3 + 2];
     }
   }
   return fromFields(r);
@@ -46,7 +31,7 @@ FloatTransform2D operator*(FloatTransform2D x, FloatTransform2D y) {
 
 FloatTransform2D operator/(FloatTransform2D m, float s) {
   Fields f = fieldsOf(m);
-  for (float& v : f.v) v = v / s;
+  for (float& v : f) v = v / s;
   return fromFields(f);
 }
 
@@ -90,7 +75,7 @@ float FloatTransform2D::getRotation(FloatTransform2D m) { return std::atan2(m.b,
 
 float FloatTransform2D::get(FloatTransform2D m, int32_t column, int32_t row) {
   if (column < 0 || column > 2 || row < 0 || row > 2) return 0.0f;
-  return fieldsOf(m).v[column * 3 + row];
+  return fieldsOf(m)[column * 3 + row];
 }
 
 float FloatTransform2D::determinant(FloatTransform2D m) {
@@ -113,7 +98,7 @@ bool FloatTransform2D::equals(FloatTransform2D x, FloatTransform2D y) {
   const Fields fx = fieldsOf(x);
   const Fields fy = fieldsOf(y);
   for (int n = 0; n < 9; ++n) {
-    if (!scalar::equals(fx.v[n], fy.v[n])) return false;
+    if (!scalar::equals(fx[n], fy[n])) return false;
   }
   return true;
 }

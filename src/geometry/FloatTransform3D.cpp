@@ -2,32 +2,21 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
+#include <array>
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "geometry/TransformFields.h"
 
 namespace stelmar {
 
 static_assert(sizeof(FloatTransform3D) == 16 * sizeof(float), "the GPU layer uploads the sixteen fields as they stand");
 
+using Fields = std::array<float, 16>;
+using detail::fieldsOf;
+constexpr auto fromFields = detail::fromFields<FloatTransform3D>;
+
 namespace {
-
-struct Fields {
-  float v[16];
-};
-
-Fields fieldsOf(const FloatTransform3D& t) {
-  Fields f;
-  std::memcpy(f.v, &t, sizeof f.v);
-  return f;
-}
-
-FloatTransform3D fromFields(const Fields& f) {
-  FloatTransform3D t;
-  std::memcpy(&t, f.v, sizeof f.v);
-  return t;
-}
 
 // The 3x3 minor of the element (skipRow, skipColumn), rows and columns in ascending
 // order, expanded by the rule of Sarrus in a fixed term order (the rounding of the
@@ -50,15 +39,15 @@ Fields adjugate(const Fields& f) {
   Fields adj;
   for (int k = 0; k < 4; ++k) {
     for (int r = 0; r < 4; ++r) {
-      const float minor = minor3(f.v, k, r);
-      adj.v[k * 4 + r] = (r + k) % 2 == 0 ? minor : -minor;
+      const float minor = minor3(f.data(), k, r);
+      adj[k * 4 + r] = (r + k) % 2 == 0 ? minor : -minor;
     }
   }
   return adj;
 }
 
 float determinantFrom(const Fields& f, const Fields& adj) {
-  return f.v[0] * adj.v[0] + f.v[1] * adj.v[4] + f.v[2] * adj.v[8] + f.v[3] * adj.v[12];
+  return f[0] * adj[0] + f[1] * adj[4] + f[2] * adj[8] + f[3] * adj[12];
 }
 
 }  // namespace
@@ -68,10 +57,10 @@ FloatTransform3D operator*(const FloatTransform3D& x, const FloatTransform3D& y)
   const Fields fy = fieldsOf(y);
   Fields r;
   for (int k = 0; k < 4; ++k) {
-    const float* col = fy.v + k * 4;
+    const float* col = fy.data() + k * 4;
     for (int row = 0; row < 4; ++row) {
-      r.v[k * 4 + row] =
-          ((fx.v[row] * col[0] + fx.v[4 + row] * col[1]) + fx.v[8 + row] * col[2]) + fx.v[12 + row] * col[3];
+      r[k * 4 + row] =
+          ((fx[row] * col[0] + fx[4 + row] * col[1]) + fx[8 + row] * col[2]) + fx[12 + row] * col[3];
     }
   }
   return fromFields(r);
@@ -148,14 +137,14 @@ float FloatTransform3D::getScalingZ(FloatTransform3D t) { return std::sqrt(t.i *
 
 float FloatTransform3D::get(FloatTransform3D t, int32_t column, int32_t row) {
   if (column < 0 || column > 3 || row < 0 || row > 3) return 0.0f;
-  return fieldsOf(t).v[column * 4 + row];
+  return fieldsOf(t)[column * 4 + row];
 }
 
 bool FloatTransform3D::equals(FloatTransform3D x, FloatTransform3D y) {
   const Fields fx = fieldsOf(x);
   const Fields fy = fieldsOf(y);
   for (int n = 0; n < 16; ++n) {
-    if (!scalar::equals(fx.v[n], fy.v[n])) return false;
+    if (!scalar::equals(fx[n], fy[n])) return false;
   }
   return true;
 }
@@ -174,7 +163,7 @@ FloatTransform3D FloatTransform3D::inverse(FloatTransform3D t) {
   Fields adj = adjugate(f);
   const float det = determinantFrom(f, adj);
   if (det == 0.0f) Debug::error("Determinant is zero in FloatTransform3D inverse()");
-  for (float& v : adj.v) v = v / det;
+  for (float& v : adj) v = v / det;
   return fromFields(adj);
 }
 
