@@ -2,6 +2,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "math/TextSplit.h"
 
 namespace stelmar {
 
@@ -73,12 +74,8 @@ FloatSimilarityTransform3DVectorList FloatSimilarityTransform3DVectorList::windo
 }
 
 std::string FloatSimilarityTransform3DVectorList::toString(std::string_view separator, int32_t decimals) const {
-  std::string text;
-  for (int32_t i = 0; i < count(); ++i) {
-    if (i > 0) text += separator;
-    text += FloatSimilarityTransform3D::toString(pointer()[i], decimals);
-  }
-  return text;
+  return text::join(count(), separator,
+                    [&](int32_t i) { return FloatSimilarityTransform3D::toString(pointer()[i], decimals); });
 }
 
 }  // namespace stelmar

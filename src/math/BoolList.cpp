@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/SharedStorage.h"
+#include "math/TextSplit.h"
 
 namespace stelmar {
 
@@ -75,12 +76,7 @@ FloatVectorList BoolVectorList::toFloat(float falseValue, float trueValue) const
 }
 
 std::string BoolVectorList::toString(std::string_view separator) const {
-  std::string text;
-  for (int32_t i = 0; i < count(); ++i) {
-    if (i > 0) text += separator;
-    text += pointer()[i] ? "true" : "false";
-  }
-  return text;
+  return text::join(count(), separator, [this](int32_t i) { return std::string(pointer()[i] ? "true" : "false"); });
 }
 
 }  // namespace stelmar

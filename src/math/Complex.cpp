@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Format.h"
+#include "math/TextSplit.h"
 
 namespace stelmar {
 
@@ -37,17 +38,8 @@ std::string FloatComplex::toString(FloatComplex z, int32_t decimals) {
 }
 
 FloatComplex FloatComplex::parse(std::string_view text) {
-  std::vector<std::string> pieces;
   const bool plus = text.find('+') != std::string_view::npos;
-  const char separator = plus ? '+' : ' ';
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = text.find(separator, start);
-    const size_t stop = end == std::string_view::npos ? text.size() : end;
-    pieces.emplace_back(text.substr(start, stop - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  const std::vector<std::string> pieces = stelmar::text::splitAt(text, plus ? "+" : " ");
   FloatComplex z;
   if (!pieces.empty()) z.real = std::strtof(pieces[0].c_str(), nullptr);
   if (pieces.size() > 1) z.imaginary = std::strtof(pieces[1].c_str(), nullptr);
@@ -135,12 +127,7 @@ FloatComplexVectorList FloatComplexVectorList::minus(FloatComplex c) const {
 }
 
 std::string FloatComplexVectorList::toString(std::string_view separator, int32_t decimals) const {
-  std::string text;
-  for (int32_t i = 0; i < count(); ++i) {
-    if (i > 0) text += separator;
-    text += FloatComplex::toString(pointer()[i], decimals);
-  }
-  return text;
+  return text::join(count(), separator, [&](int32_t i) { return FloatComplex::toString(pointer()[i], decimals); });
 }
 
 }  // namespace stelmar

@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "math/Complex.h"
 #include "math/FloatMatrix.h"
+#include "math/TextSplit.h"
 
 namespace stelmar {
 namespace {
@@ -102,28 +103,16 @@ FloatVectorList FloatVectorList::of(std::initializer_list<float> values) {
 }
 
 FloatVectorList FloatVectorList::parse(std::string_view text, std::string_view separator) {
-  FloatVectorList list;
-  if (text.empty()) return list;
-  size_t start = 0;
-  while (true) {
-    const size_t end = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    const std::string piece(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    list.add(std::strtof(piece.c_str(), nullptr));
-    if (end == std::string_view::npos) break;
-    start = end + separator.size();
-  }
+  const std::vector<std::string> pieces = stelmar::text::splitAt(text, separator);
+  FloatVectorList list(static_cast<int32_t>(pieces.size()));
+  for (const std::string& piece : pieces) list.add(std::strtof(piece.c_str(), nullptr));
   return list;
 }
 
 std::string FloatVectorList::toString(std::string_view separator, int32_t decimals) const {
   const int precision = decimals < 0 ? 0 : decimals;
-  std::string text;
   const float* a = pointer();
-  for (int32_t i = 0; i < count(); ++i) {
-    if (i > 0) text += separator;
-    text += format("%.*f", precision, static_cast<double>(a[i]));
-  }
-  return text;
+  return text::join(count(), separator, [&](int32_t i) { return format("%.*f", precision, static_cast<double>(a[i])); });
 }
 
 FloatComplexVectorList FloatVectorList::toComplex() const {

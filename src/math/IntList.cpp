@@ -7,6 +7,7 @@
 
 #include "base/Format.h"
 #include "math/SharedStorage.h"
+#include "math/TextSplit.h"
 
 namespace stelmar {
 
@@ -33,16 +34,11 @@ IntVectorList IntVectorList::of(std::initializer_list<int32_t> values) {
 }
 
 IntVectorList IntVectorList::parse(std::string_view text, std::string_view separator) {
-  IntVectorList list;
-  if (text.empty()) return list;
-  size_t start = 0;
-  while (true) {
-    const size_t end = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    const std::string piece(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  const std::vector<std::string> pieces = stelmar::text::splitAt(text, separator);
+  IntVectorList list(static_cast<int32_t>(pieces.size()));
+  for (const std::string& piece : pieces) {
     const long value = std::strtol(piece.c_str(), nullptr, 10);
     list.add(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value)));
-    if (end == std::string_view::npos) break;
-    start = end + separator.size();
   }
   return list;
 }
@@ -83,12 +79,7 @@ IntVectorList IntVectorList::uniqueSorted() const {
 }
 
 std::string IntVectorList::toString(std::string_view separator) const {
-  std::string text;
-  for (int32_t i = 0; i < count(); ++i) {
-    if (i > 0) text += separator;
-    text += format("%d", pointer()[i]);
-  }
-  return text;
+  return text::join(count(), separator, [this](int32_t i) { return format("%d", pointer()[i]); });
 }
 
 }  // namespace stelmar
