@@ -5,10 +5,9 @@
 namespace stelmar {
 namespace {
 
-// Never destroyed: a GlobalMutex handle may be unlocked by a late cleanup at unload.
 std::mutex& processMutex() {
-  static auto* mutex = new std::mutex();
-  return *mutex;
+  static std::mutex mutex;
+  return mutex;
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  static auto* instance = new Registry();
-  return *instance;
+  static Registry instance;
+  return instance;
 }
 
 std::string trimmed(const std::string& text) {
