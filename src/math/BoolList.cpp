@@ -8,10 +8,26 @@
 
 namespace stelmar {
 
+namespace {
+
+bool sharesStorage(const Vector<bool>& vector) {
+  return dynamic_cast<const SharedStorage<bool>*>(&vector) != nullptr;
+}
+
+}  // namespace
+
+void BoolVectorList::clear() {
+  if (sharesStorage(vector())) {
+    this->count_ = 0;
+    return;
+  }
+  VectorList<bool>::clear();
+}
+
 BoolVectorList::~BoolVectorList() {
   // The list's own release clears its places; a sharing list must leave the other
   // list's elements alone.
-  if (dynamic_cast<const SharedStorage<bool>*>(&vector()) != nullptr) this->count_ = 0;
+  if (sharesStorage(vector())) this->count_ = 0;
 }
 
 BoolVectorList BoolVectorList::createSharing(BoolVectorList& other) {

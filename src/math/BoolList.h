@@ -20,6 +20,9 @@ class BoolVectorList : public VectorList<bool> {
   BoolVectorList& operator=(BoolVectorList&&) = default;
   ~BoolVectorList() override;
 
+  // A sharing list only forgets its elements: they belong to the other list.
+  void clear() override;
+
   static BoolVectorList create() { return BoolVectorList(); }
   static BoolVectorList createWithCapacity(int32_t capacity) { return BoolVectorList(capacity); }
   // A list over the other list's storage and count, so both see the same elements. It

@@ -11,8 +11,24 @@
 
 namespace stelmar {
 
+namespace {
+
+bool sharesStorage(const Vector<int32_t>& vector) {
+  return dynamic_cast<const SharedStorage<int32_t>*>(&vector) != nullptr;
+}
+
+}  // namespace
+
+void IntVectorList::clear() {
+  if (sharesStorage(vector())) {
+    this->count_ = 0;
+    return;
+  }
+  VectorList<int32_t>::clear();
+}
+
 IntVectorList::~IntVectorList() {
-  if (dynamic_cast<const SharedStorage<int32_t>*>(&vector()) != nullptr) this->count_ = 0;
+  if (sharesStorage(vector())) this->count_ = 0;
 }
 
 IntVectorList IntVectorList::createFilled(int32_t count, int32_t value) {

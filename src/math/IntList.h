@@ -19,6 +19,9 @@ class IntVectorList : public VectorList<int32_t> {
   IntVectorList& operator=(IntVectorList&&) = default;
   ~IntVectorList() override;
 
+  // A sharing list only forgets its elements: they belong to the other list.
+  void clear() override;
+
   static IntVectorList create() { return IntVectorList(); }
   static IntVectorList createWithCapacity(int32_t capacity) { return IntVectorList(capacity); }
   static IntVectorList createFilled(int32_t count, int32_t value);

@@ -79,6 +79,12 @@ TEST(IntVectorListTest, SharingListNeitherOwnsNorGrowsTheStorage) {
     EXPECT_THROW(shared.add(7), Exception);
   }
   EXPECT_EQ(owner.get(0), 6);
+  {
+    IntVectorList shared = IntVectorList::createSharing(owner);
+    shared.clear();
+    EXPECT_EQ(shared.count(), 0);
+  }
+  EXPECT_EQ(owner.get(0), 6) << "clearing the sharing list leaves the elements to their owner";
   owner.add(8);
   EXPECT_EQ(values(owner), (std::vector<int32_t>{6, 8}));
 }
