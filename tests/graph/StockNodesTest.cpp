@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Debug.h"
 #include "base/Exception.h"
 #include "GraphTestSupport.h"
 #include "graph/CallbackSink.h"
@@ -10,6 +11,7 @@
 #include "graph/GateFilter.h"
 #include "graph/Graph.h"
 #include "graph/IdentityFilter.h"
+#include "graph/InputSource.h"
 #include "graph/LookAheadFilter.h"
 #include "graph/MergeNode.h"
 #include "graph/SequenceNode.h"
@@ -315,6 +317,50 @@ TEST(SequenceAndSinkTest, SequenceCreateAndCallbackOrder) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], std::make_pair(1, content));
   EXPECT_EQ(calls[1], std::make_pair(2, content));
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+std::vector<std::string>& printed() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// Collects the log lines while it lives.
+struct LogCapture {
+  LogCapture() {
+    printed().clear();
+    Debug::registerCallback([](const char* message, void*) { printed().emplace_back(message); }, nullptr,
+                            Owner::Unknown);
+  }
+  ~LogCapture() { Debug::releaseCallback(); }
+};
+
+TEST(MessagesTest, SixtyFourBitSerialsPrintWhole) {
+  LogCapture capture;
+  PassLookAhead filter;
+  Frame fallback = serialFrame(int64_t{1} << 40);
+  fallback.retain();
+  filter.getFutureFrame(2, fallback);
+  fallback.release();
+
+  InputSource source;
+  Ref<FrameHeader> header = makeRef<FrameHeader>();
+  header->setSerial(int64_t{5} << 33);
+  header->setTimestamp(DateTime::fromTicks(1000));
+  source.checkFrameDrop(*header);
+  header->setTimestamp(DateTime::fromTicks(1000 + 50 * 10000));
+  source.checkFrameDrop(*header);
+  header->setTimestamp(DateTime::fromTicks(1000 + 60 * 10000));
+  source.checkFrameDrop(*header);  // 10 ms later: no message
+
+  ASSERT_EQ(printed().size(), 2u);
+  EXPECT_EQ(printed()[0], "Requested frame 1099511627778 does not exist. Returning default frame 1099511627776");
+  EXPECT_EQ(printed()[1], "Potential frame drop before frame=42949672960 lifetime=50 ms");
 }
 
 }  // namespace
