@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -203,6 +204,21 @@ TEST(Task, StatesAndTimedWaits) {
   cancelled->run();
   EXPECT_EQ(cancelled->state(), PromiseState::Cancelled);
   EXPECT_FALSE(cancelled->wait());
+}
+
+double threadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+TEST(Task, TimedWaitSleepsInsteadOfPolling) {
+  Ref<ActionTask> task = ActionTask::create([] {});
+  const double before = threadCpuMilliseconds();
+  EXPECT_FALSE(task->waitFor(TimeSpan::fromMilliseconds(100)));
+  // A condition wait costs next to no processor time; polling with 1 us sleeps costs
+  // tens of milliseconds over the same 100 ms. 20 ms leaves room for a loaded machine.
+  EXPECT_LT(threadCpuMilliseconds() - before, 20.0);
 }
 
 TEST(Task, ClosureContextIsFreedWithTheTask) {
