@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "stelmar.h"
 
@@ -97,5 +98,22 @@ TEST_F(SettingsTest, DeviceNameIsCopiedAndNullClearsIt) {
 }
 
 TEST(SettingsLifetimeTest, FreeingNullSettingsIsHarmless) { stelmar_settings_free(nullptr); }
+
+}  // namespace
+
+namespace {
+
+// A NULL handle ends the process with a message that names the function, instead of a
+// wild read.
+void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+
+TEST(SettingsDeathTest, NullSettingsIsReportedByName) {
+  EXPECT_DEATH(
+      {
+        stelmar_debug_register_callback(&printToStderr);
+        stelmar_settings_get_render_mode(nullptr);
+      },
+      "stelmar_settings_get_render_mode: settings is NULL");
+}
 
 }  // namespace
