@@ -147,7 +147,11 @@ FloatConvexHull2D FloatConvexHull2D::transform(FloatTransform2D m) const {
 
 std::string FloatConvexHull2D::toString(int32_t decimals) const {
   std::string text;
-  for (const FloatPoint2D& p : points_) text += "(" + FloatPoint2D::toString(p, decimals) + ") ";
+  for (const FloatPoint2D& p : points_) {
+    text += '(';
+    text += FloatPoint2D::toString(p, decimals);
+    text += ") ";
+  }
   return text;
 }
 

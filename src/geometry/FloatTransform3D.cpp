@@ -167,19 +167,6 @@ FloatTransform3D FloatTransform3D::inverse(FloatTransform3D t) {
   return fromFields(adj);
 }
 
-FloatPoint3D FloatTransform3D::transform(FloatTransform3D t, FloatPoint3D p) {
-  return {t.a * p.x + t.e * p.y + t.i * p.z + t.m, t.b * p.x + t.f * p.y + t.j * p.z + t.n,
-          t.c * p.x + t.g * p.y + t.k * p.z + t.o};
-}
-
-FloatPoint2D FloatTransform3D::projectPoint2D(FloatTransform3D t, FloatPoint2D p, float z) {
-  const float qx = t.a * p.x + t.e * p.y + t.i * z + t.m;
-  const float qy = t.b * p.x + t.f * p.y + t.j * z + t.n;
-  if (z < FLT_EPSILON) return {qx, qy};
-  const float qz = t.c * p.x + t.g * p.y + t.k * z + t.o;
-  return {(qx * z) / qz, (qy * z) / qz};
-}
-
 FloatBox2D FloatTransform3D::transformBox(FloatTransform3D t, FloatBox2D box, float z) {
   return FloatBox2D::createFromPoints(projectPoint2D(t, box.leftTop, z),
                                       projectPoint2D(t, FloatBox2D::rightBottom(box), z));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <string>
 
@@ -133,5 +134,19 @@ struct FloatTransform3D {
 // The matrix product x y: y is applied first. Each element is accumulated as
 // ((x(r,0) y(0,k) + x(r,1) y(1,k)) + x(r,2) y(2,k)) + x(r,3) y(3,k).
 FloatTransform3D operator*(const FloatTransform3D& x, const FloatTransform3D& y);
+
+// The two point mappings are the inner loop of every warp, so they are inline.
+inline FloatPoint3D FloatTransform3D::transform(FloatTransform3D t, FloatPoint3D p) {
+  return {t.a * p.x + t.e * p.y + t.i * p.z + t.m, t.b * p.x + t.f * p.y + t.j * p.z + t.n,
+          t.c * p.x + t.g * p.y + t.k * p.z + t.o};
+}
+
+inline FloatPoint2D FloatTransform3D::projectPoint2D(FloatTransform3D t, FloatPoint2D p, float z) {
+  const float qx = t.a * p.x + t.e * p.y + t.i * z + t.m;
+  const float qy = t.b * p.x + t.f * p.y + t.j * z + t.n;
+  if (z < FLT_EPSILON) return {qx, qy};
+  const float qz = t.c * p.x + t.g * p.y + t.k * z + t.o;
+  return {(qx * z) / qz, (qy * z) / qz};
+}
 
 }  // namespace stelmar
