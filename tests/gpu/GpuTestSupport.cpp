@@ -118,3 +118,10 @@ std::vector<uint8_t> readTexture(Context& context, const TextureBase& texture) {
 }
 
 }  // namespace stelmar::gputest
+
+// Mesa loads its driver (and LLVM) at eglInitialize and unloads it at eglTerminate;
+// the one-time state the driver allocates on each load is never freed. Those
+// allocations are the driver's, reached through libEGL_mesa, not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:swrast_dri.so\nleak:libgallium\n";
+}

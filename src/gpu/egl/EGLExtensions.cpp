@@ -83,4 +83,20 @@ EGLint EGLExtensions::dupNativeFenceFd(EGLDisplay display, EGLSyncKHR sync) {
   return gTable.eglDupNativeFenceFDANDROID(display, sync);
 }
 
+EGLImageKHR EGLExtensions::createImage(EGLDisplay display, EGLContext context, EGLenum target,
+                                       EGLClientBuffer buffer, const EGLint* attributes) {
+  if (gTable.eglCreateImageKHR == nullptr) missing("eglCreateImageKHR");
+  return gTable.eglCreateImageKHR(display, context, target, buffer, attributes);
+}
+
+EGLBoolean EGLExtensions::destroyImage(EGLDisplay display, EGLImageKHR image) {
+  if (gTable.eglDestroyImageKHR == nullptr) missing("eglDestroyImageKHR");
+  return gTable.eglDestroyImageKHR(display, image);
+}
+
+void EGLExtensions::imageTargetTexture2D(GLenum target, GLeglImageOES image) {
+  if (gTable.glEGLImageTargetTexture2DOES == nullptr) missing("glEGLImageTargetTexture2DOES");
+  gTable.glEGLImageTargetTexture2DOES(target, image);
+}
+
 }  // namespace stelmar

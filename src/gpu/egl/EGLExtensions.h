@@ -44,6 +44,10 @@ class EGLExtensions {
   static EGLBoolean destroySync(EGLDisplay display, EGLSyncKHR sync);
   static EGLint clientWaitSync(EGLDisplay display, EGLSyncKHR sync, EGLint flags, EGLTimeKHR timeout);
   static EGLint dupNativeFenceFd(EGLDisplay display, EGLSyncKHR sync);
+  static EGLImageKHR createImage(EGLDisplay display, EGLContext context, EGLenum target, EGLClientBuffer buffer,
+                                 const EGLint* attributes);
+  static EGLBoolean destroyImage(EGLDisplay display, EGLImageKHR image);
+  static void imageTargetTexture2D(GLenum target, GLeglImageOES image);
 
   // Test seam: the loaded table, writable so a test can stand in for a driver entry.
   static EGLExtensionTable& mutableTableForTesting();

@@ -1,0 +1,120 @@
+// GPU transfers as the OpenGL images use them: a plane uploaded into its texture and
+// read back through a framebuffer, per frame, on llvmpipe (or the device's driver);
+// memcpy of the same bytes is the floor to compare with. Also a fence issued and waited
+// for per frame.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/Exception.h"
+#include "gpu/opengl/Context.h"
+#include "gpu/opengl/FenceFuture.h"
+
+namespace stelmar {
+namespace {
+
+Context* gContext = nullptr;
+
+struct Plane {
+  int32_t format;
+  int32_t width;
+  int32_t height;
+  int32_t bytesPerPixel;
+};
+
+const Plane kLuma{0, 1920, 1080, 1};
+const Plane kChroma{3, 960, 540, 2};
+
+void uploadAndReadBack(benchmark::State& state, const Plane& plane) {
+  const int32_t stride = plane.width * plane.bytesPerPixel;
+  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * plane.height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint8_t> readBack(static_cast<size_t>(plane.width) * plane.height * 4);
+  auto texture = gContext->createTexture(plane.format, plane.width, plane.height, stride, nullptr, 1);
+  auto framebuffer = gContext->createFramebufferObject(*texture, plane.width, plane.height);
+  for (auto _ : state) {
+    texture->upload(pixels.data(), stride);
+    framebuffer->readPixels(readBack.data(), plane.width, plane.height, plane.width * 4);
+    benchmark::DoNotOptimize(readBack.data());
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(pixels.size() + readBack.size()) / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same bytes moved by memcpy: the plane in, the RGBA read-back out.
+void memcpyPeer(benchmark::State& state, const Plane& plane) {
+  const size_t in = static_cast<size_t>(plane.width) * plane.bytesPerPixel * plane.height;
+  const size_t out = static_cast<size_t>(plane.width) * plane.height * 4;
+  std::vector<uint8_t> source(out, 1), target(out);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), in);
+    std::memcpy(target.data(), source.data(), out);
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(in + out) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_UploadReadBack_R8_1920x1080(benchmark::State& state) { uploadAndReadBack(state, kLuma); }
+void BM_Memcpy_R8_1920x1080(benchmark::State& state) { memcpyPeer(state, kLuma); }
+void BM_UploadReadBack_RG8_960x540(benchmark::State& state) { uploadAndReadBack(state, kChroma); }
+void BM_Memcpy_RG8_960x540(benchmark::State& state) { memcpyPeer(state, kChroma); }
+
+// A clear of a small target, then a fence issued and waited for: the per-frame cost of
+// knowing the GPU is done.
+void BM_FenceCreateAndClientWait(benchmark::State& state) {
+  auto texture = gContext->createTexture(1, 64, 64, 256, nullptr, 1);
+  auto framebuffer = gContext->createFramebufferObject(*texture, 64, 64);
+  for (auto _ : state) {
+    framebuffer->bind();
+    framebuffer->clear();
+    framebuffer->unbind();
+    std::unique_ptr<FenceFuture> fence = issueFence(*gContext);
+    benchmark::DoNotOptimize(fence->wait());
+  }
+}
+
+void BM_NativeFenceCreateAndWait(benchmark::State& state) {
+  auto texture = gContext->createTexture(1, 64, 64, 256, nullptr, 1);
+  auto framebuffer = gContext->createFramebufferObject(*texture, 64, 64);
+  for (auto _ : state) {
+    framebuffer->bind();
+    framebuffer->clear();
+    framebuffer->unbind();
+    NativeFenceFuture fence(*gContext);
+    fence.sync();
+    benchmark::DoNotOptimize(fence.wait());
+  }
+}
+
+BENCHMARK(BM_UploadReadBack_R8_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy_R8_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UploadReadBack_RG8_960x540)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy_RG8_960x540)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FenceCreateAndClientWait)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace stelmar
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::unique_ptr<stelmar::Context> context;
+  try {
+    context = stelmar::Context::createPbuffer(nullptr);
+  } catch (const stelmar::Exception& e) {
+    std::fprintf(stderr, "bench_gpu: no GL context: %s\n", e.what());
+    return 1;
+  }
+  stelmar::gContext = context.get();
+  std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stelmar::gContext = nullptr;
+  return 0;
+}
