@@ -123,6 +123,11 @@ TEST(FloatPoint2D, TextWithDecimals) {
     EXPECT_EQ(FloatPoint2D::toString(FloatVector2D::toFloatPoint2D(c.v), c.decimals), c.text);
   }
   EXPECT_EQ(IntVector2D::toString({640, 480}), "640, 480");
+  // A negative count of decimals prints none; long outputs are not cut.
+  EXPECT_EQ(FloatVector2D::toString({1.5f, -2.25f}, -4), "2, -2");
+  const std::string huge = FloatVector2D::toString({3.4e38f, -3.4e38f}, 8);
+  EXPECT_EQ(huge.size(), 2 * (39 + 1 + 8) + 1 + 2);
+  EXPECT_EQ(huge.substr(huge.size() - 9), ".00000000");
   EXPECT_EQ(IntPoint2D::toString({-1, 0}), "-1, 0");
 }
 
