@@ -20,8 +20,8 @@ struct MergeInput {
 }  // namespace
 
 MergeRing::MergeRing(int32_t depth, int32_t inputs) : depth_(depth), inputs_(inputs) {
-  Debug::errorIf(depth < 1, format("MergeNode needs a depth of at least 1 (got %d)", depth));
-  Debug::errorIf(inputs < 0, format("MergeNode needs a non-negative input count (got %d)", inputs));
+  if (depth < 1) Debug::error(format("MergeNode needs a depth of at least 1 (got %d)", depth));
+  if (inputs < 0) Debug::error(format("MergeNode needs a non-negative input count (got %d)", inputs));
   frames_.resize(static_cast<size_t>(depth) * static_cast<size_t>(inputs));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -22,10 +21,10 @@ class Meta : public RefCounted {
   // A table of count null entries, not writable. A negative count raises an error.
   static Meta* create(int32_t count);
 
-  int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+  int32_t count() const { return count_; }
 
   // The index must lie in 0 .. count - 1; it is not checked on these hot paths.
-  MetaValue* get(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
+  MetaValue* get(int32_t index) const { return entries_[index]; }
   Meta* set(int32_t index, MetaValue* value);
   Meta* clear(int32_t index) { return set(index, nullptr); }
 
@@ -43,12 +42,19 @@ class Meta : public RefCounted {
   // The holder count, -1 when there is no table.
   static int32_t countOf(const Meta* table) { return table == nullptr ? -1 : table->referenceCount(); }
 
- private:
-  explicit Meta(int32_t count) : entries_(static_cast<size_t>(count), nullptr) {}
-  ~Meta() override = default;
+  // The table and its entries are one allocation: a fan-out copies a table per branch
+  // and frame.
+ protected:
+  void onLastRelease() override;
 
-  std::vector<MetaValue*> entries_;
+ private:
+  explicit Meta(int32_t count);
+  ~Meta() override = default;
+  static Meta* allocate(int32_t count);
+
+  int32_t count_;
   bool writable_ = false;
+  MetaValue** entries_;
 };
 
 // Typed access to one table entry. A pointer to a MetaValue kind is read and written by

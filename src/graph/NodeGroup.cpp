@@ -37,7 +37,7 @@ Node* NodeGroupBuilder::addChild(std::unique_ptr<Node> child) {
 }
 
 void NodeGroupBuilder::linkInput(Node* child, int32_t groupInput) {
-  Debug::errorIf(groupInput < 0, format("Group input index %d is negative", groupInput));
+  if (groupInput < 0) Debug::error(format("Group input index %d is negative", groupInput));
   const auto place = static_cast<size_t>(groupInput);
   auto resolver = [child]() { return child->getInput(0); };
   if (inputLinks_.size() < place + 1) {
@@ -49,7 +49,7 @@ void NodeGroupBuilder::linkInput(Node* child, int32_t groupInput) {
 }
 
 void NodeGroupBuilder::linkOutput(int32_t groupOutput, Node* child, int32_t childOutput) {
-  Debug::errorIf(groupOutput < 0, format("Group output index %d is negative", groupOutput));
+  if (groupOutput < 0) Debug::error(format("Group output index %d is negative", groupOutput));
   const auto place = static_cast<size_t>(groupOutput);
   if (outputLinks_.size() < place + 1) outputLinks_.resize(place + 1);
   outputLinks_[place] =
