@@ -17,6 +17,21 @@ class HeapVector final : public Vector<T> {
   HeapVector(int32_t capacity, bool freeContent) : Vector<T>(std::max(capacity, 1), freeContent) {
     this->data_ = allocate(this->capacity_);
   }
+  // Places [0, n) hold copies of source's first n elements, the rest are zero; the copy
+  // is made straight into the new storage, which is not cleared first.
+  HeapVector(int32_t capacity, bool freeContent, const T* source, int32_t n)
+      : Vector<T>(std::max({capacity, n, 1}), freeContent) {
+    if constexpr (kIsByteMovable<T>) {
+      void* block = std::malloc(size_t(this->capacity_) * sizeof(T));
+      if (block == nullptr) throw std::bad_alloc();
+      this->data_ = static_cast<T*>(block);
+      if (n > 0) std::memcpy(static_cast<void*>(this->data_), source, size_t(n) * sizeof(T));
+      this->zeroRange(std::max(n, 0), this->capacity_);
+    } else {
+      this->data_ = allocate(this->capacity_);
+      if (n > 0) std::copy(source, source + n, this->data_);
+    }
+  }
   ~HeapVector() override { release(this->data_, this->capacity_); }
 
   static std::unique_ptr<HeapVector<T>> create(int32_t capacity, bool freeContent) {
@@ -46,9 +61,7 @@ class HeapVector final : public Vector<T> {
 
   // A copy of every place. It shares object elements and so does not own them.
   std::unique_ptr<Vector<T>> copy() const override {
-    auto result = std::make_unique<HeapVector<T>>(this->capacity_, false);
-    this->copyInto(0, *result, 0, this->capacity_);
-    return result;
+    return std::make_unique<HeapVector<T>>(this->capacity_, false, this->data_, this->capacity_);
   }
 
  private:

@@ -37,6 +37,8 @@ class Vector {
   virtual void resize(int32_t newCapacity) = 0;
   virtual std::unique_ptr<Vector<T>> copy() const = 0;
   virtual int32_t capacity() const { return capacity_; }
+  // The capacity without the virtual call, for the lists' hot paths.
+  int32_t places() const { return capacity_; }
 
   T* data() { return data_; }
   const T* data() const { return data_; }

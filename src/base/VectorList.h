@@ -74,14 +74,15 @@ class VectorList : public List<T> {
     }
     return *this;
   }
+  // Frees the owned objects; the storage goes with the vector, so it is not cleared.
   ~VectorList() override {
-    if (vector_) clear();
+    if (vector_) vector_->freeRange(0, this->count_);
   }
 
   // ---- List ------------------------------------------------------------------------
 
   void add(const T& value) override {
-    if (this->count_ == capacity()) {
+    if (this->count_ == vector_->places()) {
       T copy = value;  // value may live in this list's storage, which grow moves
       vector_->grow();
       data()[this->count_] = std::move(copy);
@@ -107,7 +108,7 @@ class VectorList : public List<T> {
   int32_t insert(int32_t index, const T& value) override {
     if (index < 0 || index > this->count_) raiseListIndex("insert", index, this->count_);
     T copy = value;
-    if (this->count_ == capacity()) vector_->grow();
+    if (this->count_ == vector_->places()) vector_->grow();
     vector_->move(index, index + 1, this->count_ - index);
     data()[index] = std::move(copy);
     return ++this->count_;
@@ -203,8 +204,7 @@ class VectorList : public List<T> {
   // ---- Lists built from this one (they share object elements, never own them) ------
 
   VectorList copy() const {
-    VectorList result(this->count_, false);
-    if (this->count_ > 0) vector_->copyInto(0, *result.vector_, 0, this->count_);
+    VectorList result(std::make_unique<HeapVector<T>>(this->count_, false, data(), this->count_));
     result.count_ = this->count_;
     return result;
   }
