@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "base/Debug.h"
+#include "draw/ColorRows.h"
 #include "draw/DrawState.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
 #include "draw/RasterRgba.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "draw/Resample.h"
 
 namespace stelmar {
@@ -35,6 +37,12 @@ Ref<RasterRgb> RasterRgb::convertFrom(Image* image) {
     Debug::error("Unsupported image type in RasterRgb convertFrom");
   }
   Ref<RasterRgb> result = create(raster->width(), raster->height());
+  if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) {
+      yuvRowToRgb(yuv->luma()->row(y), yuv->chroma()->row(y / 2), result->row(y), result->width());
+    }
+    return result;
+  }
   PixelWriter writer(*result, 3);
   raster->forEachPixelRgb(PixelCallbackRgb{[](ColorRgb c, void* context) {
                                              uint8_t* p = static_cast<PixelWriter*>(context)->next();

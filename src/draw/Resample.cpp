@@ -50,11 +50,14 @@ inline void copyPixel(uint8_t* dst, const uint8_t* src, int32_t pixelSize) {
 
 // One bilinear channel, truncated after every addition as the reference does. A weight
 // of 0 adds exactly 0, so the terms need no branch.
+// Every partial sum is finite and in [0, 255], so the conversion to int truncates
+// exactly as trunc would, without a library call on machines lacking a rounding
+// instruction.
 inline uint8_t blend(float p00, float p10, float p01, float p11, float a, float b, float c, float d) {
-  float t = std::trunc(p00 * a);
-  t = std::trunc(t + p10 * b);
-  t = std::trunc(t + p01 * c);
-  t = std::trunc(t + p11 * d);
+  int32_t t = static_cast<int32_t>(p00 * a);
+  t = static_cast<int32_t>(static_cast<float>(t) + p10 * b);
+  t = static_cast<int32_t>(static_cast<float>(t) + p01 * c);
+  t = static_cast<int32_t>(static_cast<float>(t) + p11 * d);
   return static_cast<uint8_t>(t);
 }
 

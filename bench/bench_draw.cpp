@@ -1,0 +1,165 @@
+// Costs of the CPU raster hot paths on camera-sized frames: YUV 4:2:0 to RGB and back
+// through convertFrom, and bilinear resizing of the luma and chroma planes. Each figure
+// is microseconds per frame (the time column); the peers (libyuv, OpenCV) run the same
+// operation on the same input in the same run. The coefficients differ between the
+// libraries, so compare time, not bytes. OpenCV runs on one thread, like the rasters.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/CleanupRegistry.h"
+#include "draw/DrawModule.h"
+#include "draw/RasterMonochrome.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterUv.h"
+#include "draw/RasterYuv420Semiplanar.h"
+
+#ifdef STELMAR_BENCH_LIBYUV
+#include <libyuv.h>
+#endif
+#ifdef STELMAR_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace stelmar {
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+
+void fillPattern(uint8_t* data, size_t size) {
+  uint32_t state = 12345;
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1664525u + 1013904223u;
+    data[i] = static_cast<uint8_t>(state >> 24);
+  }
+}
+
+Ref<RasterYuv420Semiplanar> testFrame() {
+  Ref<RasterYuv420Semiplanar> frame = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  fillPattern(frame->luma()->data(), static_cast<size_t>(frame->luma()->buffer()->size()));
+  fillPattern(frame->chroma()->data(), static_cast<size_t>(frame->chroma()->buffer()->size()));
+  return frame;
+}
+
+void BM_YuvToRgb_Stelmar(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  for (auto _ : state) {
+    Ref<RasterRgb> rgb = RasterRgb::convertFrom(frame.get());
+    benchmark::DoNotOptimize(rgb->data());
+  }
+}
+BENCHMARK(BM_YuvToRgb_Stelmar)->Unit(benchmark::kMicrosecond);
+
+void BM_RgbToYuv_Stelmar(benchmark::State& state) {
+  Ref<RasterRgb> rgb = RasterRgb::convertFrom(testFrame().get());
+  for (auto _ : state) {
+    Ref<RasterYuv420Semiplanar> yuv = RasterYuv420Semiplanar::convertFrom(rgb.get());
+    benchmark::DoNotOptimize(yuv->luma()->data());
+  }
+}
+BENCHMARK(BM_RgbToYuv_Stelmar)->Unit(benchmark::kMicrosecond);
+
+void BM_ResizeLuma_Stelmar(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  for (auto _ : state) {
+    Ref<Image> small = frame->luma()->resize({1280, 720}, true);
+    benchmark::DoNotOptimize(small.get());
+  }
+}
+BENCHMARK(BM_ResizeLuma_Stelmar)->Unit(benchmark::kMicrosecond);
+
+void BM_ResizeChroma_Stelmar(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  // A full-size UV plane, as the monochrome one: 1920 x 1080 pairs to 1280 x 720.
+  Ref<RasterUv> uv = RasterUv::create(kWidth, kHeight);
+  fillPattern(uv->data(), static_cast<size_t>(uv->buffer()->size()));
+  for (auto _ : state) {
+    Ref<Image> small = uv->resize({1280, 720}, true);
+    benchmark::DoNotOptimize(small.get());
+  }
+}
+BENCHMARK(BM_ResizeChroma_Stelmar)->Unit(benchmark::kMicrosecond);
+
+#ifdef STELMAR_BENCH_LIBYUV
+void BM_YuvToRgb_Libyuv(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  for (auto _ : state) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    libyuv::NV12ToRAW(frame->luma()->data(), frame->stride(), frame->chroma()->data(), frame->stride(), rgb.data(),
+                      kWidth * 3, kWidth, kHeight);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+}
+BENCHMARK(BM_YuvToRgb_Libyuv)->Unit(benchmark::kMicrosecond);
+
+void BM_RgbToYuv_Libyuv(benchmark::State& state) {
+  Ref<RasterRgb> rgb = RasterRgb::convertFrom(testFrame().get());
+  for (auto _ : state) {
+    std::vector<uint8_t> yuv(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
+    uint8_t* y = yuv.data();
+    uint8_t* u = y + kWidth * kHeight;
+    uint8_t* v = u + kWidth * kHeight / 4;
+    libyuv::RAWToI420(rgb->data(), rgb->stride(), y, kWidth, u, kWidth / 2, v, kWidth / 2, kWidth, kHeight);
+    benchmark::DoNotOptimize(yuv.data());
+  }
+}
+BENCHMARK(BM_RgbToYuv_Libyuv)->Unit(benchmark::kMicrosecond);
+#endif
+
+#ifdef STELMAR_BENCH_OPENCV
+void BM_YuvToRgb_OpenCV(benchmark::State& state) {
+  cv::setNumThreads(1);
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  // The frame's buffer holds luma then chroma contiguously (NV12).
+  const cv::Mat nv12(kHeight * 3 / 2, kWidth, CV_8UC1, frame->luma()->data());
+  for (auto _ : state) {
+    cv::Mat rgb;
+    cv::cvtColor(nv12, rgb, cv::COLOR_YUV2RGB_NV12);
+    benchmark::DoNotOptimize(rgb.data);
+  }
+}
+BENCHMARK(BM_YuvToRgb_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void BM_RgbToYuv_OpenCV(benchmark::State& state) {
+  cv::setNumThreads(1);
+  Ref<RasterRgb> rgb = RasterRgb::convertFrom(testFrame().get());
+  const cv::Mat source(kHeight, kWidth, CV_8UC3, rgb->data(), static_cast<size_t>(rgb->stride()));
+  for (auto _ : state) {
+    cv::Mat yuv;
+    cv::cvtColor(source, yuv, cv::COLOR_RGB2YUV_I420);
+    benchmark::DoNotOptimize(yuv.data);
+  }
+}
+BENCHMARK(BM_RgbToYuv_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void resizeOpenCV(benchmark::State& state, int type) {
+  cv::setNumThreads(1);
+  cv::Mat source(kHeight, kWidth, type);
+  fillPattern(source.data, source.total() * source.elemSize());
+  for (auto _ : state) {
+    cv::Mat small;
+    cv::resize(source, small, cv::Size(1280, 720), 0, 0, cv::INTER_LINEAR);
+    benchmark::DoNotOptimize(small.data);
+  }
+}
+void BM_ResizeLuma_OpenCV(benchmark::State& state) { resizeOpenCV(state, CV_8UC1); }
+void BM_ResizeChroma_OpenCV(benchmark::State& state) { resizeOpenCV(state, CV_8UC2); }
+BENCHMARK(BM_ResizeLuma_OpenCV)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeChroma_OpenCV)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+}  // namespace stelmar
+
+int main(int argc, char** argv) {
+  stelmar::drawModule().load();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stelmar::drawModule().unload();
+  stelmar::CleanupRegistry::run();
+  return 0;
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+
+#include "DrawTestSupport.h"
+#include "draw/ColorRows.h"
+#include "draw/DrawState.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterYuv420Semiplanar.h"
+
+namespace stelmar {
+namespace {
+
+TEST(ColorRowsTest, BulkConversionsEqualTheTables) {
+  // Every (u, v) pair with a spread of luma values, and every luma value.
+  std::vector<uint8_t> luma(2), chroma(2), rgb(6);
+  for (int y = 0; y < 256; y += 15) {
+    for (int u = 0; u < 256; ++u) {
+      for (int v = 0; v < 256; ++v) {
+        luma[0] = static_cast<uint8_t>(y);
+        luma[1] = static_cast<uint8_t>(255 - y);
+        chroma[0] = static_cast<uint8_t>(u);
+        chroma[1] = static_cast<uint8_t>(v);
+        yuvRowToRgb(luma.data(), chroma.data(), rgb.data(), 2);
+        const ColorRgb a = ColorYuv(luma[0], chroma[0], chroma[1]).toColorRgb();
+        const ColorRgb b = ColorYuv(luma[1], chroma[0], chroma[1]).toColorRgb();
+        ASSERT_EQ(ColorRgb(rgb[0], rgb[1], rgb[2]), a) << y << " " << u << " " << v;
+        ASSERT_EQ(ColorRgb(rgb[3], rgb[4], rgb[5]), b);
+      }
+    }
+  }
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int b = 0; b < 256; ++b) {
+        const uint8_t pixel[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+        uint8_t l = 0;
+        uint8_t uv[2] = {0, 0};
+        rgbRowToYuv(pixel, &l, uv, 1);
+        const ColorYuv expected = ColorRgb(pixel[0], pixel[1], pixel[2]).toColorYuv();
+        ASSERT_EQ(ColorYuv(l, uv[0], uv[1]), expected) << r << " " << g << " " << b;
+      }
+    }
+  }
+}
+
+TEST(YuvRasterTest, SingleBufferLayout) {
+  auto yuv = RasterYuv420Semiplanar::create(6, 3);
+  EXPECT_EQ(yuv->luma()->width(), 6);
+  EXPECT_EQ(yuv->chroma()->width(), 3);
+  EXPECT_EQ(yuv->chroma()->height(), 2);
+  EXPECT_EQ(yuv->stride(), 6);
+  auto* slice = dynamic_cast<ByteBufferSlice*>(yuv->chroma()->buffer().get());
+  ASSERT_NE(slice, nullptr);
+  EXPECT_EQ(slice->offset(), 18);
+  EXPECT_EQ(slice->size(), 12);
+  EXPECT_EQ(slice->parent()->size(), 30);
+
+  // Odd width: the stride rounds up so the last pair of a chroma row stays in its row.
+  auto odd = RasterYuv420Semiplanar::create(641, 481);
+  EXPECT_EQ(odd->stride(), 642);
+  auto* oddSlice = dynamic_cast<ByteBufferSlice*>(odd->chroma()->buffer().get());
+  ASSERT_NE(oddSlice, nullptr);
+  EXPECT_LE(oddSlice->offset() + oddSlice->size(), oddSlice->parent()->size());
+  odd->fill(ColorRgba::white());
+  EXPECT_EQ(odd->getPixel(640, 480), ColorRgb(255, 255, 255).toColorYuv());
+
+  auto resized = yuv->resizeTo({7, 4});
+  EXPECT_EQ(static_cast<RasterYuv420Semiplanar*>(resized.get())->stride(), 8);
+  auto* resizedSlice =
+      dynamic_cast<ByteBufferSlice*>(static_cast<RasterYuv420Semiplanar*>(resized.get())->chroma()->buffer().get());
+  EXPECT_EQ(resizedSlice->offset(), 32);
+}
+
+TEST(YuvRasterTest, ForeignLayoutsAreChecked) {
+  Ref<ByteBuffer> buffer = ByteBuffer::allocate(100);
+  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 5, 4, 5, 20); },
+              "RasterYuv420Semiplanar: stride 5 cannot hold a chroma row of 6 bytes");
+  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 20); },
+              "RasterYuv420Semiplanar: chroma offset 20 lies inside the 4 luma rows of stride 6");
+  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 90); },
+              "RasterYuv420Semiplanar: the chroma plane ends at byte 102 past the buffer of 100 bytes");
+  auto ok = RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 24);
+  EXPECT_EQ(ok->height(), 4);
+
+  auto luma = RasterMonochrome::newWithStride(5, 5, 6);
+  auto smallChroma = RasterUv::newWithStride(2, 2, 6);
+  expectError([&] { RasterYuv420Semiplanar::fromPlanes(luma, smallChroma); },
+              "RasterYuv420Semiplanar: a 2 x 2 chroma plane does not cover the 5 x 5 luma plane");
+  auto otherStride = RasterUv::newWithStride(3, 3, 8);
+  expectError([&] { RasterYuv420Semiplanar::fromPlanes(luma, otherStride); },
+              "RasterYuv420Semiplanar: chroma stride 8 differs from luma stride 6");
+  auto chroma = RasterUv::newWithStride(3, 3, 6);
+  auto planes = RasterYuv420Semiplanar::fromPlanes(luma, chroma);
+  EXPECT_EQ(luma->referenceCount(), 2);
+}
+
+TEST(YuvRasterTest, ConversionsPixelsAndBlending) {
+  auto rgb = RasterRgb::newWithStride(2, 2, 6);
+  rgb->setPixel(0, 0, ColorRgb(255, 0, 0));
+  rgb->setPixel(1, 0, ColorRgb(0, 255, 0));
+  rgb->setPixel(0, 1, ColorRgb(0, 0, 255));
+  rgb->setPixel(1, 1, ColorRgb(10, 20, 30));
+  auto yuv = RasterYuv420Semiplanar::convertFrom(rgb.get());
+  EXPECT_EQ(yuv->getPixel(0, 0), ColorYuv(75, 85, 255));
+  EXPECT_EQ(yuv->getPixel(1, 1), ColorYuv(18, 85, 255));  // the block's top-left chroma
+  // The generic path (through forEachPixelYuv) agrees with the bulk one.
+  auto fromUv = RasterYuv420Semiplanar::convertFrom(RasterUv::convertFrom(rgb.get()).get());
+  EXPECT_EQ(fromUv->getPixel(1, 1), ColorYuv(128, 85, 255));
+  auto back = RasterRgb::convertFrom(yuv.get());
+  EXPECT_EQ(back->getPixel(0, 1), ColorYuv(28, 85, 255).toColorRgb());
+
+  auto blank = RasterYuv420Semiplanar::create(4, 4);
+  blank->fill(ColorRgba::black());
+  blank->blendPixel(0, 0, Pen(ColorRgba::white(), 1));
+  EXPECT_EQ(blank->getPixel(2, 2).y, 254);
+  EXPECT_EQ(blank->getPixel(3, 3).y, 0);
+  EXPECT_EQ(blank->chroma()->getPixel(1, 1), ColorUv(128, 128));
+}
+
+TEST(YuvRasterTest, PlaneWiseDrawingHalvesTheChromaViewport) {
+  auto source = RasterYuv420Semiplanar::create(8, 8);
+  source->fill(ColorRgba(255, 0, 0, 255));
+  auto target = RasterYuv420Semiplanar::create(8, 8);
+  target->fill(ColorRgba::black());
+  DrawState::create(target.get())
+      .setInputImage(source.get())
+      .setViewport(IntBox2D::createFromValues(1, 1, 5, 5))
+      .draw();
+  EXPECT_EQ(target->getPixel(1, 1).y, 75);
+  EXPECT_EQ(target->getPixel(6, 6).y, 0);
+  EXPECT_EQ(target->chroma()->getPixel(0, 0), ColorUv(85, 255));
+  EXPECT_EQ(target->chroma()->getPixel(1, 1), ColorUv(85, 255));
+  EXPECT_EQ(target->chroma()->getPixel(2, 2), ColorUv(128, 128));
+  EXPECT_EQ(target->distance(target.get(), IntBox2D{}), 0.0f);
+  EXPECT_EQ(target->distance(source->luma().get(), IntBox2D{}), FLT_MAX);
+  expectError([&] { target->copyFrom(source->luma().get()); },
+              "RasterYuv420Semiplanar copyFrom needs a RasterYuv420Semiplanar");
+}
+
+TEST(YuvRasterTest, CopyBetweenStridesAndCrop) {
+  auto a = RasterYuv420Semiplanar::createWithStride(6, 4, 6);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 6; ++x) a->setPixel(x, y, ColorYuv(uint8_t(x + 10 * y), uint8_t(x), uint8_t(y)));
+  auto b = RasterYuv420Semiplanar::createWithStride(6, 4, 8);
+  b->copyFrom(*a);
+  EXPECT_TRUE(b->equals(a.get()));
+  auto copy = a->copy();
+  EXPECT_TRUE(copy->equals(a.get()));
+  auto crop = a->crop(FloatBox2D::createFromValues(2, 2, 4, 2));
+  EXPECT_EQ(crop->width(), 4);
+  EXPECT_EQ(crop->getPixel(0, 0).y, 22);
+}
+
+TEST(YuvRasterTest, RawFilesAreCheckedBothWays) {
+  TempDirectory dir;
+  auto a = RasterYuv420Semiplanar::create(4, 2);
+  a->fill(ColorRgba(10, 200, 30, 255));
+  const std::string path = dir.path() + "/frame.yuv";
+  a->writeRaw(path);
+  auto back = RasterYuv420Semiplanar::readRaw(path, 4, 2);
+  EXPECT_TRUE(back->equals(a.get()));
+  expectError([&] { RasterYuv420Semiplanar::readRaw(path, 4, 4); }, "Raw image file is too short: " + path);
+  expectError([&] { RasterYuv420Semiplanar::readRaw(dir.path() + "/none", 4, 2); },
+              "Failed to open raw image: " + dir.path() + "/none");
+  expectError([&] { a->writeRaw(dir.path() + "/no/dir/x.yuv"); },
+              "Failed to open raw image for writing: " + dir.path() + "/no/dir/x.yuv");
+  const std::string png = dir.path() + "/new/frame.png";
+  ASSERT_TRUE(a->save(png));
+  auto opened = RasterYuv420Semiplanar::open(png);
+  EXPECT_EQ(opened->getPixel(3, 1), RasterRgb::convertFrom(a.get())->getPixel(3, 1).toColorYuv());
+}
+
+}  // namespace
+}  // namespace stelmar
