@@ -309,6 +309,15 @@ STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new_v2(void* handl
 /* Calls the free callback with the handle and release value, then frees the record.
  * NULL is ignored. Not for a buffer that an image has taken over. */
 STELMAR_EXPORT void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) STELMAR_NOEXCEPT;
+/* A YUV 4:2:0 semi-planar image over the buffer, which it takes over: luma rows of
+ * `stride` bytes, (height + 1) / 2 chroma rows from `chroma_offset` bytes on. The buffer
+ * is locked once for reading to learn its address. Values that cannot describe such an
+ * image, or a lock that writes no address, end the process with a message. The caller
+ * holds one count on the image. */
+STELMAR_EXPORT stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buffer* buffer,
+                                                                           int32_t width, int32_t height,
+                                                                           int32_t stride,
+                                                                           int32_t chroma_offset) STELMAR_NOEXCEPT;
 /* Stores the five callbacks; a later call replaces all five. */
 STELMAR_EXPORT void stelmar_graphic_buffer_register_callbacks(stelmar_graphic_buffer_allocate_callback allocate,
                                                               stelmar_graphic_buffer_allocate_from_callback allocate_from,

@@ -36,6 +36,15 @@ void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) noexcept {
   stelmar::GraphicBuffer::free(bufferOf(buffer));
 }
 
+stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buffer* buffer, int32_t width,
+                                                             int32_t height, int32_t stride,
+                                                             int32_t chroma_offset) noexcept {
+  // The host holds the one count of the new image; stelmar_image_free gives it back.
+  stelmar::Ref<stelmar::GraphicBufferYuv420Semiplanar> image =
+      stelmar::GraphicBufferYuv420Semiplanar::create(bufferOf(buffer), width, height, stride, chroma_offset);
+  return reinterpret_cast<stelmar_image*>(static_cast<stelmar::Image*>(image.release()));
+}
+
 void stelmar_graphic_buffer_register_callbacks(stelmar_graphic_buffer_allocate_callback allocate,
                                                stelmar_graphic_buffer_allocate_from_callback allocate_from,
                                                stelmar_graphic_buffer_free_callback free,

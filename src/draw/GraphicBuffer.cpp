@@ -8,6 +8,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "draw/DrawState.h"
 
 namespace stelmar {
 
@@ -153,6 +154,68 @@ Ref<ByteBuffer> GraphicBuffer::mapYuv420Semiplanar(int32_t width, int32_t height
   unlock();
   if (address == nullptr) Debug::error(stelmar::format("%s: the host's lock callback wrote no address", name));
   return ByteBuffer::create(static_cast<uint8_t*>(address), static_cast<int32_t>(byteSize), false, nullptr);
+}
+
+GraphicBufferYuv420Semiplanar::GraphicBufferYuv420Semiplanar(std::unique_ptr<GraphicBuffer> buffer,
+                                                             const RasterYuv420Semiplanar& planes, int32_t stride,
+                                                             int32_t chromaOffset)
+    : RasterYuv420Semiplanar(planes.luma(), planes.chroma()),
+      buffer_(std::move(buffer)),
+      stride_(stride),
+      chromaOffset_(chromaOffset) {}
+
+Ref<GraphicBufferYuv420Semiplanar> GraphicBufferYuv420Semiplanar::create(GraphicBuffer* buffer, int32_t width,
+                                                                         int32_t height, int32_t stride,
+                                                                         int32_t chromaOffset) {
+  if (buffer == nullptr) Debug::error("GraphicBufferYuv420Semiplanar: the graphic buffer is NULL");
+  std::unique_ptr<GraphicBuffer> owned(buffer);
+  Ref<ByteBuffer> pixels = owned->mapYuv420Semiplanar(width, height, stride, chromaOffset);
+  const Ref<RasterYuv420Semiplanar> planes =
+      RasterYuv420Semiplanar::fromBuffer(std::move(pixels), width, height, stride, chromaOffset);
+  return Ref<GraphicBufferYuv420Semiplanar>::share(
+      new GraphicBufferYuv420Semiplanar(std::move(owned), *planes, stride, chromaOffset));
+}
+
+GraphicBufferYuv420Semiplanar::~GraphicBufferYuv420Semiplanar() {
+  // The host's buffer goes first, then the planes over its memory.
+  buffer_.reset();
+}
+
+namespace {
+
+// One lock bracket, closed also when the access raises.
+class LockBracket {
+ public:
+  LockBracket(GraphicBuffer* buffer, int32_t usage) : buffer_(buffer) {
+    if (buffer_ != nullptr) buffer_->lock(usage);
+  }
+  ~LockBracket() {
+    if (buffer_ != nullptr) buffer_->unlock();
+  }
+  LockBracket(const LockBracket&) = delete;
+  LockBracket& operator=(const LockBracket&) = delete;
+
+ private:
+  GraphicBuffer* buffer_;
+};
+
+}  // namespace
+
+Ref<Image> GraphicBufferYuv420Semiplanar::copy() {
+  const LockBracket bracket(buffer_.get(), kGraphicBufferUsageRead);
+  return RasterYuv420Semiplanar::copy();
+}
+
+void GraphicBufferYuv420Semiplanar::copyFrom(const RasterYuv420Semiplanar& other) {
+  const LockBracket bracket(buffer_.get(), kGraphicBufferUsageWrite);
+  RasterYuv420Semiplanar::copyFrom(other);
+}
+
+void GraphicBufferYuv420Semiplanar::draw(const DrawState& state) {
+  auto* input = dynamic_cast<GraphicBufferYuv420Semiplanar*>(state.inputImage());
+  const LockBracket reading(input == nullptr ? nullptr : input->buffer_.get(), kGraphicBufferUsageRead);
+  const LockBracket writing(buffer_.get(), kGraphicBufferUsageWrite);
+  RasterYuv420Semiplanar::draw(state);
 }
 
 int32_t GraphicBuffer::nearestSupported(int32_t value, int32_t mode) {

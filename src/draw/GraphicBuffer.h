@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ByteBuffer.h"
 #include "base/RefCounted.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "geometry/Point2D.h"
 
 namespace stelmar {
@@ -126,6 +128,37 @@ class GraphicBufferImage {
  public:
   virtual ~GraphicBufferImage() = default;
   virtual GraphicBuffer* graphicBuffer() const = 0;
+};
+
+// A YUV 4:2:0 semi-planar raster whose pixels live in a host graphic buffer, which it
+// takes over (freeing it through the host's free callback). The address is learnt once
+// at construction; copies and draws are bracketed by lock and unlock of the buffer.
+class GraphicBufferYuv420Semiplanar : public RasterYuv420Semiplanar, public GraphicBufferImage {
+ public:
+  // Raises for host values that cannot describe the image (see mapYuv420Semiplanar);
+  // the buffer is then freed.
+  static Ref<GraphicBufferYuv420Semiplanar> create(GraphicBuffer* buffer, int32_t width, int32_t height,
+                                                   int32_t stride, int32_t chromaOffset);
+
+  GraphicBuffer* graphicBuffer() const override { return buffer_.get(); }
+  int32_t chromaOffset() const { return chromaOffset_; }
+  // The bytes between the end of the luma rows and the chroma plane.
+  int64_t chromaGap() const { return int64_t{chromaOffset_} - int64_t{height()} * stride_; }
+
+  Ref<Image> copy() override;
+  void copyFrom(const RasterYuv420Semiplanar& other);
+  void draw(const DrawState& state) override;
+
+ protected:
+  ~GraphicBufferYuv420Semiplanar() override;
+
+ private:
+  GraphicBufferYuv420Semiplanar(std::unique_ptr<GraphicBuffer> buffer, const RasterYuv420Semiplanar& planes,
+                                int32_t stride, int32_t chromaOffset);
+
+  std::unique_ptr<GraphicBuffer> buffer_;
+  int32_t stride_;
+  int32_t chromaOffset_;
 };
 
 }  // namespace stelmar

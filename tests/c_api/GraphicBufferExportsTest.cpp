@@ -44,6 +44,21 @@ TEST(GraphicBufferExportsTest, NewFreeAndRegister) {
   EXPECT_TRUE(freeCalls()[0].contextNull && freeCalls()[1].contextNull);
 }
 
+void hostUnlock(void*, void*) {}
+
+void hostLockWritingNothing(void*, int32_t, void**, void*) {}
+
+TEST(GraphicBufferExportsTest, YuvImageOverALockWithoutAddressEndsWithAMessage) {
+  EXPECT_DEATH(
+      {
+        stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &hostFree, &hostLockWritingNothing, &hostUnlock);
+        stelmar_graphic_buffer* buffer =
+            stelmar_graphic_buffer_new(std::malloc(64), nullptr, 0, 4, 4, 4, 17, 0);
+        stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 4, 4, 4, 16);
+      },
+      "wrote no address");
+}
+
 TEST(GraphicBufferExportsTest, FreeWithoutRegisteredCallbackEndsWithAMessage) {
   EXPECT_DEATH(
       {

@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "draw/GraphicBuffer.h"
 #include "draw/RasterMonochrome.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "GraphicBufferHost.h"
 #include "GraphTestSupport.h"
 #include "graph/GraphicBufferLockFilter.h"
@@ -19,7 +20,7 @@ using graph_test::TestImage;
 
 class PlainSource : public SourceNode {};
 
-// A content image in a host buffer, standing for the YUV graphic-buffer raster.
+// Some other image kind over a host buffer.
 class BufferImage : public TestImage, public GraphicBufferImage {
  public:
   explicit BufferImage(GraphicBuffer* buffer) : TestImage(4, 4), buffer_(buffer) {}
@@ -136,6 +137,43 @@ TEST(GraphicBufferTest, YuvMappingRefusesHostValuesThatCannotDescribeTheImage) {
   GraphicBuffer::free(buffer);
 }
 
+TEST(GraphicBufferYuvTest, WrapsOnceLocksAroundCopiesAndFreesTheBufferOnce) {
+  GraphicBufferHost::install();
+  void* block = GraphicBufferHost::newBlock(1920 * 1080 * 3 / 2);
+  GraphicBuffer* buffer = GraphicBuffer::create(block, nullptr, 0, 1920, 1080, 1920, 17, 33);
+  Ref<GraphicBufferYuv420Semiplanar> image =
+      GraphicBufferYuv420Semiplanar::create(buffer, 1920, 1080, 1920, 1920 * 1080);
+  EXPECT_EQ(GraphicBufferHost::count("lock"), 1);
+  EXPECT_EQ(GraphicBufferHost::count("unlock"), 1);
+  EXPECT_EQ(GraphicBufferHost::calls[0].usage, 4);
+  EXPECT_EQ(image->graphicBuffer(), buffer);
+  EXPECT_EQ(image->chromaGap(), 0);
+  EXPECT_EQ(image->width(), 1920);
+  EXPECT_EQ(image->luma()->width(), 1920);
+
+  Ref<Image> copied = image->copy();
+  EXPECT_EQ(GraphicBufferHost::count("lock"), 2);
+  EXPECT_EQ(GraphicBufferHost::calls[2].usage, 4);
+  Ref<RasterYuv420Semiplanar> source = RasterYuv420Semiplanar::create(1920, 1080);
+  image->copyFrom(*source);
+  EXPECT_EQ(GraphicBufferHost::calls[4].usage, 64);
+  EXPECT_EQ(GraphicBufferHost::count("unlock"), 3);
+
+  image.reset();
+  ASSERT_EQ(GraphicBufferHost::count("free"), 1);
+  EXPECT_EQ(GraphicBufferHost::calls.back().handle, block);
+  EXPECT_EQ(GraphicBufferHost::calls.back().value, 33);
+  EXPECT_TRUE(GraphicBufferHost::contextsNull);
+}
+
+TEST(GraphicBufferYuvTest, RefusedLayoutFreesTheBuffer) {
+  GraphicBufferHost::install();
+  GraphicBuffer* buffer = GraphicBuffer::create(GraphicBufferHost::newBlock(64), nullptr, 0, 4, 4, 4, 17, 0);
+  EXPECT_THROW(GraphicBufferYuv420Semiplanar::create(buffer, 4, 4, 4, 3), Exception);
+  EXPECT_EQ(GraphicBufferHost::count("free"), 1);
+  EXPECT_THROW(GraphicBufferYuv420Semiplanar::create(nullptr, 4, 4, 4, 16), Exception);
+}
+
 TEST(GraphicBufferLockFilterTest, LocksOnceForWritingPerBufferFrame) {
   GraphicBufferHost::install();
   auto filter = GraphicBufferLockFilter::create();
@@ -143,19 +181,28 @@ TEST(GraphicBufferLockFilterTest, LocksOnceForWritingPerBufferFrame) {
   RecordingSink sink;
   source.connect(filter.get());
   filter->connect(&sink);
-  GraphicBuffer* buffer = GraphicBuffer::create(GraphicBufferHost::newBlock(64), nullptr, 0, 4, 4, 4, 0, 0);
-  Frame frame = Frame::fromImage(new TestHeader(), new BufferImage(buffer));
+  GraphicBuffer* buffer = GraphicBuffer::create(GraphicBufferHost::newBlock(96), nullptr, 0, 8, 8, 8, 17, 0);
+  Ref<GraphicBufferYuv420Semiplanar> image = GraphicBufferYuv420Semiplanar::create(buffer, 8, 8, 8, 64);
+  Frame frame = Frame::fromImage(new TestHeader(), image.get());
   frame.setMeta(Meta::create(2));
+  GraphicBufferHost::calls.clear();
   source.send(frame);
   Frame plain = Frame::fromImage(new TestHeader(), new TestImage(2, 2));
   plain.setMeta(Meta::create(2));
   source.send(plain);
-  EXPECT_EQ(sink.seen.size(), 2u);
-  ASSERT_EQ(GraphicBufferHost::calls.size(), 3u);
-  EXPECT_EQ(GraphicBufferHost::calls[0].name, "lock");
+  GraphicBuffer* other = GraphicBuffer::create(GraphicBufferHost::newBlock(64), nullptr, 0, 4, 4, 4, 0, 0);
+  Frame otherKind = Frame::fromImage(new TestHeader(), new BufferImage(other));
+  otherKind.setMeta(Meta::create(2));
+  source.send(otherKind);
+  EXPECT_EQ(sink.seen.size(), 3u);
+  image.reset();
+  // Every graphic-buffer kind is locked once for writing and unlocked; the plain image
+  // is not. Each buffer is freed once with its image.
+  ASSERT_EQ(GraphicBufferHost::calls.size(), 6u);
+  const char* expected[] = {"lock", "unlock", "lock", "unlock", "free", "free"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(GraphicBufferHost::calls[i].name, expected[i]) << i;
   EXPECT_EQ(GraphicBufferHost::calls[0].usage, 64);
-  EXPECT_EQ(GraphicBufferHost::calls[1].name, "unlock");
-  EXPECT_EQ(GraphicBufferHost::calls[2].name, "free");  // the image went with its frame
+  EXPECT_EQ(GraphicBufferHost::calls[2].usage, 64);
   EXPECT_TRUE(GraphicBufferHost::contextsNull);
 }
 
