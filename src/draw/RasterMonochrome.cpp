@@ -1,10 +1,13 @@
 #include "draw/RasterMonochrome.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Debug.h"
 #include "draw/DrawState.h"
+#include "draw/FloatImage.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
 #include "draw/Resample.h"
@@ -119,6 +122,221 @@ void RasterMonochrome::blendPixel(int32_t x, int32_t y, const Pen& pen) {
 
 float RasterMonochrome::packedDistance(const RasterPacked& other, IntBox2D box) const {
   return kindDistance(other, box, true, 1.0f);
+}
+
+}  // namespace stelmar
+
+namespace stelmar {
+
+namespace {
+
+// The lines of an ASCII-art text: the characters between each "<" and the next ">".
+// A NUL ends the text. onLine(start, length) per closed line; the return value tells
+// whether the text ended inside a line that already held characters.
+template <typename OnLine>
+bool walkAsciiLines(std::string_view text, OnLine onLine) {
+  const size_t end = std::min(text.find('\0'), text.size());
+  bool open = false;
+  size_t start = 0;
+  for (size_t i = 0; i < end; ++i) {
+    const char c = text[i];
+    if (!open) {
+      if (c == '<') {
+        open = true;
+        start = i + 1;
+      }
+    } else if (c == '>') {
+      onLine(start, i - start);
+      open = false;
+    }
+  }
+  return open && end > start;
+}
+
+}  // namespace
+
+Ref<RasterMonochrome> RasterMonochrome::fromAsciiArt(std::string_view text) {
+  std::string alphabet;
+  bool haveAlphabet = false;
+  int32_t rows = 0;
+  size_t width = 0;
+  const bool openRow = walkAsciiLines(text, [&](size_t start, size_t length) {
+    if (!haveAlphabet) {
+      alphabet = std::string(text.substr(start, std::min<size_t>(length, 128)));
+      haveAlphabet = true;
+      return;
+    }
+    ++rows;
+    width = std::max(width, length);
+  });
+  if (alphabet.size() < 2) {
+    Debug::error("The alphabet needs at least two characters!");
+  }
+  if (openRow) {
+    Debug::error("All hexadecimal images must end with a linebreak!");
+  }
+  bool seen[256] = {};
+  for (char ch : alphabet) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c < 32 || c > 126) {
+      Debug::error(format("Character '%c' (%u) is not printable standard ascii!", ch, static_cast<unsigned>(c)));
+    }
+    if (seen[c]) {
+      Debug::error(format("Character '%c' (%u) is used more than once!", ch, static_cast<unsigned>(c)));
+    }
+    seen[c] = true;
+  }
+  if (width < 1 || rows < 1 || width > static_cast<size_t>(INT32_MAX)) {
+    Debug::error("An ascii image had zero dimensions!");
+  }
+  // Indexed by the unsigned character: every byte, above 127 too, has its entry.
+  uint8_t levels[256] = {};
+  const float step = 255.0f / static_cast<float>(alphabet.size() - 1);
+  for (size_t i = 0; i < alphabet.size(); ++i) {
+    const float level = std::clamp(step * static_cast<float>(i), 0.0f, 255.0f);
+    levels[static_cast<uint8_t>(alphabet[i])] = static_cast<uint8_t>(level);
+  }
+  Ref<RasterMonochrome> result = create(static_cast<int32_t>(width), rows);
+  int32_t row = -1;
+  walkAsciiLines(text, [&](size_t start, size_t length) {
+    if (row < 0) {
+      row = 0;
+      return;
+    }
+    if (length != width) {
+      Debug::error("Lines in the ascii image do not have the same length.");
+    }
+    uint8_t* out = result->row(row);
+    for (size_t i = 0; i < length; ++i) out[i] = levels[static_cast<uint8_t>(text[start + i])];
+    ++row;
+  });
+  return result;
+}
+
+std::string RasterMonochrome::toAsciiArt(std::string_view alphabet) const {
+  const size_t n = alphabet.size();
+  if (n < 2) {
+    Debug::error("The alphabet needs at least two characters!");
+  }
+  char table[256];
+  float a = 0.49f;
+  const float step = static_cast<float>(n - 1) / 255.0f;
+  for (int32_t v = 0; v < 256; ++v) {
+    const auto index = static_cast<size_t>(std::clamp(a, 0.0f, static_cast<float>(n - 1)));
+    table[v] = alphabet[std::min(index, n - 1)];
+    a += step;
+  }
+  std::string text;
+  const int32_t w = width();
+  const int32_t h = height();
+  text.reserve(static_cast<size_t>(w + 3) * static_cast<size_t>(h + 1) + n + 3);
+  text += '<';
+  text += alphabet;
+  text += ">\n";
+  for (int32_t y = 0; y < h; ++y) {
+    text += '<';
+    const uint8_t* p = row(y);
+    for (int32_t x = 0; x < w; ++x) text += table[p[x]];
+    text += ">\n";
+  }
+  return text;
+}
+
+void RasterMonochrome::gradientAt(float* dxOut, float* dyOut, int32_t x, int32_t y) const {
+  const uint8_t* p = row(y) + x;
+  const int64_t s = stride();
+  if (dxOut != nullptr) {
+    *dxOut = static_cast<float>(p[-4] - 8 * p[-2] + 8 * p[2] - p[4]) / 24.0f;
+  }
+  if (dyOut != nullptr) {
+    *dyOut = static_cast<float>(p[-4 * s] - 8 * p[-2 * s] + 8 * p[2 * s] - p[4 * s]) / 24.0f;
+  }
+}
+
+void RasterMonochrome::computeGradients(IntBox2D box, FloatImage& dx, FloatImage& dy) const {
+  const int64_t left = box.leftTop.x;
+  const int64_t top = box.leftTop.y;
+  const int64_t right = left + box.size.x;
+  const int64_t bottom = top + box.size.y;
+  if (left < 4 || top < 4 || right > width() - 4 || bottom > height() - 4) {
+    Debug::error(format("RasterMonochrome: gradient box (%d, %d, %d, %d) is not 4 pixels inside %d x %d",
+                        box.leftTop.x, box.leftTop.y, box.size.x, box.size.y, width(), height()));
+  }
+  const int64_t count = static_cast<int64_t>(box.size.x) * box.size.y;
+  const auto holds = [count](const FloatImage& image) {
+    return image.data() != nullptr && static_cast<int64_t>(image.width()) * image.height() >= count;
+  };
+  if (!holds(dx) || !holds(dy)) {
+    Debug::error("RasterMonochrome: gradient images are smaller than the box");
+  }
+  float* outX = dx.data();
+  float* outY = dy.data();
+  const int64_t s = stride();
+  for (int64_t y = top; y < bottom; ++y) {
+    // Five row pointers walk forward together.
+    const uint8_t* r0 = row(static_cast<int32_t>(y)) + left;
+    const uint8_t* um4 = r0 - 4 * s;
+    const uint8_t* um2 = r0 - 2 * s;
+    const uint8_t* up2 = r0 + 2 * s;
+    const uint8_t* up4 = r0 + 4 * s;
+    for (int64_t x = 0; x < box.size.x; ++x) {
+      *outX++ = static_cast<float>(r0[x - 4] - 8 * r0[x - 2] + 8 * r0[x + 2] - r0[x + 4]) / 24.0f;
+      *outY++ = static_cast<float>(um4[x] - 8 * um2[x] + 8 * up2[x] - up4[x]) / 24.0f;
+    }
+  }
+}
+
+FloatVectorList RasterMonochrome::getRow(int32_t y) const {
+  FloatVectorList list = FloatVectorList::createWithCapacity(std::max(width(), 1));
+  const uint8_t* p = row(y);
+  for (int32_t x = 0; x < width(); ++x) list.add(static_cast<float>(p[x]));
+  return list;
+}
+
+FloatVectorList RasterMonochrome::getColumn(int32_t x) const {
+  FloatVectorList list = FloatVectorList::createWithCapacity(std::max(height(), 1));
+  for (int32_t y = 0; y < height(); ++y) list.add(static_cast<float>(row(y)[x]));
+  return list;
+}
+
+Ref<RasterMonochrome> RasterMonochrome::crop(IntBox2D box) const {
+  if (box.leftTop.x < 0 || box.leftTop.y < 0 || static_cast<int64_t>(box.leftTop.x) + box.size.x > width() ||
+      static_cast<int64_t>(box.leftTop.y) + box.size.y > height()) {
+    Debug::error(format("RasterMonochrome: crop box (%d, %d, %d, %d) is not inside %d x %d", box.leftTop.x,
+                        box.leftTop.y, box.size.x, box.size.y, width(), height()));
+  }
+  Ref<RasterMonochrome> result = create(box.size.x, box.size.y);
+  for (int32_t y = 0; y < box.size.y; ++y) {
+    std::memcpy(result->row(y), row(box.leftTop.y + y) + box.leftTop.x, static_cast<size_t>(box.size.x));
+  }
+  return result;
+}
+
+uint32_t RasterMonochrome::sumOfAbsoluteDifferences(const RasterMonochrome& other) const {
+  if (other.width() != width() || other.height() != height()) return 2147483647u;
+  uint32_t sum = 0;
+  for (int32_t y = 0; y < height(); ++y) {
+    const uint8_t* a = row(y);
+    const uint8_t* b = other.row(y);
+    for (int32_t x = 0; x < width(); ++x) sum += static_cast<uint32_t>(std::abs(a[x] - b[x]));
+  }
+  return sum;
+}
+
+float RasterMonochrome::meanAbsoluteDifference(const RasterMonochrome& other, int32_t margin) const {
+  const int64_t rows = static_cast<int64_t>(height()) - 2 * static_cast<int64_t>(margin);
+  const int64_t columns = static_cast<int64_t>(width()) - 2 * static_cast<int64_t>(margin);
+  // No pixel far enough from the edges (or a negative margin): nothing to average.
+  if (rows <= 0 || columns <= 0 || margin < 0 || other.width() != width() || other.height() != height()) {
+    return 0.0f;
+  }
+  uint64_t sum = 0;
+  for (int32_t y = margin; y < height() - margin; ++y) {
+    const uint8_t* a = row(y);
+    const uint8_t* b = other.row(y);
+    for (int32_t x = margin; x < width() - margin; ++x) sum += static_cast<uint64_t>(std::abs(a[x] - b[x]));
+  }
+  return static_cast<float>(sum) / static_cast<float>(rows * columns);
 }
 
 }  // namespace stelmar

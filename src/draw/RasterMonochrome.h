@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "draw/PackedRasterKind.h"
+#include "math/FloatVectorList.h"
 
 namespace stelmar {
+
+class FloatImage;
 
 // One byte per pixel: the luma plane of the YUV rasters, the grey image motion is
 // measured on, and the glyph sheet text is drawn from.
@@ -20,6 +24,27 @@ class RasterMonochrome : public PackedRasterKind<RasterMonochrome, 1> {
   // Unchecked: the caller keeps (x, y) inside.
   uint8_t getPixel(int32_t x, int32_t y) const { return row(y)[x]; }
   void setPixel(int32_t x, int32_t y, uint8_t value) { row(y)[x] = value; }
+
+  // A grey image from ASCII art: "<alphabet>" (2 to 128 printable characters, dark to
+  // bright) followed by one "<row>" per pixel row; text outside the brackets is ignored.
+  static Ref<RasterMonochrome> fromAsciiArt(std::string_view text);
+  // The raster as ASCII art in the given alphabet (dark to bright).
+  std::string toAsciiArt(std::string_view alphabet) const;
+
+  // Five-point derivatives with taps two pixels apart. The pixel must lie at least 4
+  // pixels inside every edge; either output may be null.
+  void gradientAt(float* dxOut, float* dyOut, int32_t x, int32_t y) const;
+  // The derivatives of every pixel of box, row by row, into box-sized images. Raises
+  // when the box is not 4 pixels inside the raster or an output is too small.
+  void computeGradients(IntBox2D box, FloatImage& dx, FloatImage& dy) const;
+  FloatVectorList getRow(int32_t y) const;
+  FloatVectorList getColumn(int32_t x) const;
+  // The box's pixels as a new raster; raises when the box is not inside.
+  Ref<RasterMonochrome> crop(IntBox2D box) const;
+  // 2147483647 when the sizes differ.
+  uint32_t sumOfAbsoluteDifferences(const RasterMonochrome& other) const;
+  // Over the pixels at least margin from every edge; 0 when there are none.
+  float meanAbsoluteDifference(const RasterMonochrome& other, int32_t margin) const;
 
   using Image::blit;
   // A plain pixel copy from another monochrome raster, clipped at the target's edges;
