@@ -5,6 +5,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "draw/ImageContext.h"
 
 namespace stelmar {
 
@@ -20,7 +21,7 @@ Graph::Graph(ImageContext* context)
 
 Graph::~Graph() {
   root_.reset();
-  // TODO(h-graph): release an owned image context once ImageContext is available.
+  if (ownsContext_) delete context_;
   context_ = nullptr;
   for (int32_t i = 0; i < graphMeta_->count(); ++i) delete graphMeta_->get(i);
   graphMeta_.reset();

@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "GraphTestSupport.h"
+#include "draw/ImageContext.h"
 #include "graph/DelayFilter.h"
 #include "graph/Graph.h"
 #include "graph/GraphHost.h"
@@ -120,6 +121,20 @@ TEST(GraphTest, MetaAllocatorReplacedOnceFreesDefaultContextNotGraph) {
   }
   // The graph is still alive and frees the Receiver-owned context with itself (ASan).
   EXPECT_EQ(graph.getMetaSize(), 32);
+}
+
+TEST(GraphTest, OwnedImageContextGoesWithTheGraph) {
+  ImageContext* owned = CpuContext::create().release();
+  {
+    Graph graph(owned);
+    EXPECT_EQ(graph.getContext(), owned);
+    graph.setOwnsContext(true);
+  }  // freed here (ASan reports a leak otherwise)
+  std::unique_ptr<CpuContext> borrowed = CpuContext::create();
+  {
+    Graph graph(borrowed.get());
+    EXPECT_FALSE(graph.ownsContext());
+  }
 }
 
 TEST(GraphTest, SerialsAndMetaSize) {
