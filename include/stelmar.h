@@ -269,6 +269,58 @@ STELMAR_EXPORT void stelmar_result_free(stelmar_result* result) STELMAR_NOEXCEPT
  * holds none. */
 STELMAR_EXPORT int stelmar_fence_duplicate_fd(stelmar_fence* fence) STELMAR_NOEXCEPT;
 
+/* ---- Contexts ---------------------------------------------------------------------- */
+
+/* A processing context: the graph built from one settings object, run on two worker
+ * threads of its own. Every function below takes the context first; a NULL context is
+ * reported as an error. The functions that wait or lock (all but
+ * stelmar_context_register_callback and stelmar_context_set_proxy) must not be called
+ * from the context's own result callback, which runs on its worker; that is reported
+ * as an error instead of hanging. */
+typedef struct stelmar_context stelmar_context;
+
+/* Receives each completed result and a second argument that is always NULL. It runs on
+ * the context's worker, one result at a time, in input order. The library frees the
+ * result's hold that the callback was given after it returns; the callback does not
+ * free it. */
+typedef void (*stelmar_result_callback)(stelmar_result* result, void* unused);
+
+/* Builds the context and takes the settings over: the context frees them, also when
+ * building fails. Render mode 4 (CPU) is supported; modes 0 and 3 need the OpenGL
+ * image contexts and sensor logging needs the motion sensors, which this build does
+ * not have yet: both are reported as errors. */
+STELMAR_EXPORT stelmar_context* stelmar_context_new(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* Flushes (held frames are delivered as status-1 results), then frees the graph, the
+ * workers and the settings. NULL is ignored. */
+STELMAR_EXPORT void stelmar_context_free(stelmar_context* context) STELMAR_NOEXCEPT;
+/* Waits for results still being completed and restarts the latency warm-up. */
+STELMAR_EXPORT void stelmar_context_start(stelmar_context* context) STELMAR_NOEXCEPT;
+/* Flushes. */
+STELMAR_EXPORT void stelmar_context_stop(stelmar_context* context) STELMAR_NOEXCEPT;
+/* Emits every frame the graph holds: results waiting for them complete with status 1
+ * and reach the callback; results left without a frame do too. */
+STELMAR_EXPORT void stelmar_context_flush(stelmar_context* context) STELMAR_NOEXCEPT;
+/* Takes the input over and waits for its result. With a latency of L frames the first
+ * L calls after start answer placeholders (status 1, no output image); call k > L
+ * answers the output of input k - L rendered into call k's render target (or input
+ * image). The caller frees the result with stelmar_result_free, also when a callback
+ * is registered (the callback then sees it too). */
+STELMAR_EXPORT stelmar_result* stelmar_context_process(stelmar_context* context, stelmar_input* input) STELMAR_NOEXCEPT;
+/* Takes the input over and returns at once; the result reaches only the callback. Without
+ * a registered callback the result is dropped (with a warning the first time). */
+STELMAR_EXPORT void stelmar_context_send(stelmar_context* context, stelmar_input* input) STELMAR_NOEXCEPT;
+/* Each takes over one count of the image. */
+STELMAR_EXPORT void stelmar_context_preregister_input(stelmar_context* context, stelmar_image* image) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_context_preregister_output(stelmar_context* context, stelmar_image* image) STELMAR_NOEXCEPT;
+/* Forgets every host buffer the context has prepared. */
+STELMAR_EXPORT void stelmar_context_invalidate_buffers(stelmar_context* context) STELMAR_NOEXCEPT;
+/* Replaces the callback; NULL removes it. Register it before the first frame. */
+STELMAR_EXPORT void stelmar_context_register_callback(stelmar_context* context,
+                                                      stelmar_result_callback callback) STELMAR_NOEXCEPT;
+/* Links a proxy source context to a proxy target context. Contexts not configured for
+ * it are reported at level 3 and nothing is linked. */
+STELMAR_EXPORT void stelmar_context_set_proxy(stelmar_context* target, stelmar_context* source) STELMAR_NOEXCEPT;
+
 /* ---- Graphic buffers ---------------------------------------------------------------- */
 
 /* Pixel memory that the host allocates and owns. The library reaches it only through
@@ -324,6 +376,22 @@ STELMAR_EXPORT void stelmar_graphic_buffer_register_callbacks(stelmar_graphic_bu
                                                               stelmar_graphic_buffer_free_callback free,
                                                               stelmar_graphic_buffer_lock_callback lock,
                                                               stelmar_graphic_buffer_unlock_callback unlock) STELMAR_NOEXCEPT;
+
+/* ---- Images ---------------------------------------------------------------------- */
+
+/* Gives back one count of the image; the image is freed with its last holder. */
+STELMAR_EXPORT void stelmar_image_free(stelmar_image* image) STELMAR_NOEXCEPT;
+/* Saves the image as PNG, creating missing directories. A failure is logged at level 4
+ * with the path. */
+STELMAR_EXPORT void stelmar_image_save(stelmar_image* image, const char* path) STELMAR_NOEXCEPT;
+/* A YUV 4:2:0 semi-planar (NV12) image over host memory, nothing copied: width x height
+ * luma bytes in rows of `stride` bytes at `luma`, and (height + 1) / 2 rows of
+ * (width + 1) / 2 (u, v) pairs, also `stride` bytes apart, at `chroma`. The memory stays
+ * the host's and must outlive the image. Sizes below 1, a stride that cannot hold a
+ * row, a null plane or planes beyond 2 GB end the process with a message. The caller
+ * holds one count on the image. */
+STELMAR_EXPORT stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t height, int32_t stride,
+                                                                    uint8_t* luma, uint8_t* chroma) STELMAR_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,11 @@
 #include "api/ApiModule.h"
+#include "api/context/ImageContexts.h"
 #include "graph/GraphModule.h"
 
 namespace stelmar {
 
 Module& apiModule() {
-  static Module module("api", {&graphModule});
+  static Module module("api", {&graphModule, &contextModule});
   return module;
 }
 
