@@ -1,0 +1,71 @@
+// Release and saving of host-held images, and the YUV raster over host memory.
+#include <climits>
+#include <string>
+
+#include "base/ByteBuffer.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "draw/RasterYuv420Semiplanar.h"
+#include "stelmar.h"
+
+namespace stelmar {
+namespace {
+
+Image* imageOf(stelmar_image* image, const char* function) {
+  if (image == nullptr) {
+    Debug::error(format("%s: null image", function));
+  }
+  return reinterpret_cast<Image*>(image);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+extern "C" {
+
+void stelmar_image_free(stelmar_image* image) noexcept { stelmar::imageOf(image, __func__)->decrement(); }
+
+void stelmar_image_save(stelmar_image* image, const char* path) noexcept {
+  using stelmar::Debug;
+  stelmar::Image* target = stelmar::imageOf(image, __func__);
+  if (path == nullptr) {
+    Debug::error("stelmar_image_save: null path");
+  }
+  const std::string file(path);
+  if (!target->save(file)) {
+    Debug::print(std::string("stelmar_image_save: could not write ") + file, 4);
+  }
+}
+
+stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t height, int32_t stride, uint8_t* luma,
+                                                     uint8_t* chroma) noexcept {
+  using namespace stelmar;
+  if (width < 1 || height < 1) {
+    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: invalid size %d x %d", width, height));
+  }
+  const IntVector2D chromaSize = RasterYuv420Semiplanar::chromaSize(width, height);
+  // A chroma row holds one pair per two pixels, one byte more than an odd width.
+  if (static_cast<int64_t>(stride) < 2 * static_cast<int64_t>(chromaSize.x)) {
+    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: stride %d is below the row of %d pixels", stride,
+                        width));
+  }
+  if (luma == nullptr || chroma == nullptr) {
+    Debug::error("stelmar_raster_yuv_420_semiplanar_new: null plane");
+  }
+  const int64_t lumaBytes = static_cast<int64_t>(stride) * height;
+  const int64_t chromaBytes = static_cast<int64_t>(stride) * chromaSize.y;
+  if (lumaBytes > INT32_MAX) {
+    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: %d rows of %d bytes exceed the largest buffer",
+                        height, stride));
+  }
+  Ref<RasterMonochrome> lumaPlane = RasterMonochrome::fromBuffer(
+      ByteBuffer::create(luma, static_cast<int32_t>(lumaBytes), false, nullptr), width, height, stride);
+  Ref<RasterUv> chromaPlane = RasterUv::fromBuffer(
+      ByteBuffer::create(chroma, static_cast<int32_t>(chromaBytes), false, nullptr), chromaSize.x, chromaSize.y,
+      stride);
+  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::fromPlanes(std::move(lumaPlane), std::move(chromaPlane));
+  // The host holds the one count of the new image; stelmar_image_free gives it back.
+  return reinterpret_cast<stelmar_image*>(static_cast<Image*>(image.release()));
+}
+
+}  // extern "C"
