@@ -18,6 +18,8 @@
 #include "api/context/RenderFence.h"
 #include "api/result/Result.h"
 #include "base/Exception.h"
+#include "draw/ImageContext.h"
+#include "graph/Graph.h"
 #include "graph/Frame.h"
 
 namespace stelmar {
@@ -64,6 +66,8 @@ class ProcessingContextTest : public ::testing::Test {
 TEST_F(ProcessingContextTest, LatencyZeroAnswersEachInputsOwnOutputInItsTargetOrInputImage) {
   auto context = ProcessingContext::create(cpuSettings());
   EXPECT_FALSE(context->hasLatency());
+  // The graph runs on worker B's CPU context.
+  EXPECT_NE(dynamic_cast<CpuContext*>(context->getGraph()->getContext()), nullptr);
   context->start();
 
   auto input = taggedInput(1);

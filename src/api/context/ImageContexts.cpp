@@ -5,6 +5,7 @@
 #include "base/CleanupRegistry.h"
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "draw/ImageContext.h"
 
 namespace stelmar {
 namespace {
@@ -47,11 +48,7 @@ void ImageContexts::setFactory(int32_t renderMode, ImageContextFactory factory) 
 }
 
 ImageContext* ImageContexts::create(int32_t renderMode, ImageContext* share) {
-  if (renderMode == RenderMode::cpu) {
-    // The CPU image context is not part of the image layer yet; the CPU path runs
-    // without one until it is (no stage of the graph asks for it so far).
-    return nullptr;
-  }
+  if (renderMode == RenderMode::cpu) return CpuContext::create().release();
   if (renderMode != RenderMode::openGl && renderMode != RenderMode::openGlYuvOptimized) return nullptr;
   ImageContextFactory* slot = slotOf(renderMode);
   if (slot == nullptr || !*slot) {
@@ -62,17 +59,14 @@ ImageContext* ImageContexts::create(int32_t renderMode, ImageContext* share) {
   return (*slot)(share);
 }
 
-void ImageContexts::free(ImageContext* context) {
-  if (context == nullptr) return;
-}
+void ImageContexts::free(ImageContext* context) { delete context; }
 
 void ImageContexts::preregister(ImageContext* context, Image* image) {
-  (void)image;
-  if (context == nullptr) return;
+  if (context != nullptr) context->preregister(image);
 }
 
 void ImageContexts::invalidateBuffers(ImageContext* context) {
-  if (context == nullptr) return;
+  if (context != nullptr) context->invalidateBuffers();
 }
 
 }  // namespace stelmar
