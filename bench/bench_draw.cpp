@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/CleanupRegistry.h"
 #include "draw/DrawModule.h"
+#include "draw/FloatImage.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
 #include "draw/RasterUv.h"
@@ -83,7 +85,75 @@ void BM_ResizeChroma_Stelmar(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeChroma_Stelmar)->Unit(benchmark::kMicrosecond);
 
+void yuvResize(benchmark::State& state, int32_t w, int32_t h, int32_t tw, int32_t th) {
+  Ref<RasterYuv420Semiplanar> frame = RasterYuv420Semiplanar::create(w, h);
+  fillPattern(frame->luma()->data(), static_cast<size_t>(frame->luma()->buffer()->size()));
+  fillPattern(frame->chroma()->data(), static_cast<size_t>(frame->chroma()->buffer()->size()));
+  for (auto _ : state) {
+    Ref<Image> small = frame->resizeTo({tw, th});
+    benchmark::DoNotOptimize(small.get());
+  }
+}
+void BM_YuvResize1080To720_Stelmar(benchmark::State& state) { yuvResize(state, 1920, 1080, 1280, 720); }
+void BM_YuvResize2160To1080_Stelmar(benchmark::State& state) { yuvResize(state, 3840, 2160, 1920, 1080); }
+BENCHMARK(BM_YuvResize1080To720_Stelmar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YuvResize2160To1080_Stelmar)->Unit(benchmark::kMicrosecond);
+
+void yuvCopy(benchmark::State& state, int32_t targetStride) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::createWithStride(kWidth, kHeight, targetStride);
+  for (auto _ : state) {
+    target->copyFrom(*frame);
+    benchmark::DoNotOptimize(target->luma()->data());
+  }
+}
+void BM_YuvCopyEqualStrides_Stelmar(benchmark::State& state) { yuvCopy(state, kWidth); }
+void BM_YuvCopyOtherStride_Stelmar(benchmark::State& state) { yuvCopy(state, kWidth + 64); }
+BENCHMARK(BM_YuvCopyEqualStrides_Stelmar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YuvCopyOtherStride_Stelmar)->Unit(benchmark::kMicrosecond);
+
+void BM_YuvCopy_Memcpy(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = testFrame();
+  std::vector<uint8_t> target(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
+  for (auto _ : state) {
+    std::memcpy(target.data(), frame->luma()->data(), target.size());
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+BENCHMARK(BM_YuvCopy_Memcpy)->Unit(benchmark::kMicrosecond);
+
+constexpr int32_t kGradientWidth = 640;
+constexpr int32_t kGradientHeight = 360;
+
+void BM_Gradients_Stelmar(benchmark::State& state) {
+  Ref<RasterMonochrome> image = RasterMonochrome::create(kGradientWidth, kGradientHeight);
+  fillPattern(image->data(), static_cast<size_t>(image->buffer()->size()));
+  const IntBox2D box = IntBox2D::createFromValues(4, 4, kGradientWidth - 8, kGradientHeight - 8);
+  auto dx = FloatImage::create(box.size.x, box.size.y);
+  auto dy = FloatImage::create(box.size.x, box.size.y);
+  for (auto _ : state) {
+    image->computeGradients(box, *dx, *dy);
+    benchmark::DoNotOptimize(dx->data());
+  }
+}
+BENCHMARK(BM_Gradients_Stelmar)->Unit(benchmark::kMicrosecond);
+
 #ifdef STELMAR_BENCH_LIBYUV
+void nv12Scale(benchmark::State& state, int32_t w, int32_t h, int32_t tw, int32_t th) {
+  std::vector<uint8_t> source(static_cast<size_t>(w) * h * 3 / 2);
+  fillPattern(source.data(), source.size());
+  for (auto _ : state) {
+    std::vector<uint8_t> target(static_cast<size_t>(tw) * th * 3 / 2);
+    libyuv::NV12Scale(source.data(), w, source.data() + w * h, w, w, h, target.data(), tw, target.data() + tw * th,
+                      tw, tw, th, libyuv::kFilterBilinear);
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+void BM_YuvResize1080To720_Libyuv(benchmark::State& state) { nv12Scale(state, 1920, 1080, 1280, 720); }
+void BM_YuvResize2160To1080_Libyuv(benchmark::State& state) { nv12Scale(state, 3840, 2160, 1920, 1080); }
+BENCHMARK(BM_YuvResize1080To720_Libyuv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YuvResize2160To1080_Libyuv)->Unit(benchmark::kMicrosecond);
+
 void BM_YuvToRgb_Libyuv(benchmark::State& state) {
   Ref<RasterYuv420Semiplanar> frame = testFrame();
   for (auto _ : state) {
@@ -134,6 +204,24 @@ void BM_RgbToYuv_OpenCV(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RgbToYuv_OpenCV)->Unit(benchmark::kMicrosecond);
+
+void BM_Gradients_OpenCV(benchmark::State& state) {
+  cv::setNumThreads(1);
+  cv::Mat image(kGradientHeight, kGradientWidth, CV_8UC1);
+  fillPattern(image.data, image.total());
+  // The same five taps, two pixels apart, and the same 1/24 scale.
+  const cv::Mat derivative = (cv::Mat_<float>(1, 9) << 1, 0, -8, 0, 0, 0, 8, 0, -1) / 24.0f;
+  const cv::Mat pass = (cv::Mat_<float>(1, 1) << 1.0f);
+  for (auto _ : state) {
+    cv::Mat dx;
+    cv::Mat dy;
+    cv::sepFilter2D(image, dx, CV_32F, derivative, pass);
+    cv::sepFilter2D(image, dy, CV_32F, pass, derivative);
+    benchmark::DoNotOptimize(dx.data);
+    benchmark::DoNotOptimize(dy.data);
+  }
+}
+BENCHMARK(BM_Gradients_OpenCV)->Unit(benchmark::kMicrosecond);
 
 void resizeOpenCV(benchmark::State& state, int type) {
   cv::setNumThreads(1);

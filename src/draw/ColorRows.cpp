@@ -4,9 +4,11 @@ namespace stelmar {
 
 namespace {
 
+// Branch-free: camera data makes the out-of-range cases unpredictable.
 inline uint8_t clampByte(int32_t v) {
-  v = v < 0 ? 0 : v;
-  return static_cast<uint8_t>(v > 255 ? 255 : v);
+  v &= ~(v >> 31);                    // negative -> 0
+  v |= (255 - v) >> 31;               // above 255 -> all ones in the low byte
+  return static_cast<uint8_t>(v);
 }
 
 // One pixel from its luma and the chroma terms shared by its pair.

@@ -113,6 +113,76 @@ void nearest(const Job& job) {
   }
 }
 
+// One output row of the untransformed bilinear path, the channel count fixed so the
+// channel loop unrolls.
+template <int32_t PS>
+void identityRow(const Job& job, uint8_t* out, const uint8_t* row0, const uint8_t* row1,
+                 const std::vector<int64_t>& colX, const std::vector<float>& colF, float fy) {
+  const int64_t columns = static_cast<int64_t>(colX.size());
+  const float gy0 = 1.0f - fy;
+  int64_t k = 0;
+  // Four pixels at a time in float lanes: the same IEEE operations in the same order as
+  // the scalar blend, so the results are identical, only computed side by side.
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = int32_t __attribute__((vector_size(16)));
+  const Floats fyv = {fy, fy, fy, fy};
+  const Floats gy0v = {gy0, gy0, gy0, gy0};
+  const Floats one = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (; k + 4 <= columns; k += 4, out += 4 * PS) {
+    const int64_t* xs = colX.data() + k;
+    if (xs[0] < 0 || xs[3] >= job.W || xs[1] < 0 || xs[2] < 0 || xs[1] >= job.W || xs[2] >= job.W) break;
+    const float* fs = colF.data() + k;
+    const Floats fx = {fs[0], fs[1], fs[2], fs[3]};
+    const Floats gx0 = one - fx;
+    const Floats a = gy0v * gx0;
+    const Floats b = gy0v * fx;
+    const Floats c = fyv * gx0;
+    const Floats d = fyv * fx;
+    int64_t o0[4];
+    int64_t o1[4];
+    for (int32_t lane = 0; lane < 4; ++lane) {
+      o0[lane] = xs[lane] * PS;
+      o1[lane] = std::min<int64_t>(xs[lane] + 1, job.W - 1) * PS;
+    }
+    for (int32_t ch = 0; ch < PS; ++ch) {
+      const Floats p00 = {float(row0[o0[0] + ch]), float(row0[o0[1] + ch]), float(row0[o0[2] + ch]),
+                          float(row0[o0[3] + ch])};
+      const Floats p10 = {float(row0[o1[0] + ch]), float(row0[o1[1] + ch]), float(row0[o1[2] + ch]),
+                          float(row0[o1[3] + ch])};
+      const Floats p01 = {float(row1[o0[0] + ch]), float(row1[o0[1] + ch]), float(row1[o0[2] + ch]),
+                          float(row1[o0[3] + ch])};
+      const Floats p11 = {float(row1[o1[0] + ch]), float(row1[o1[1] + ch]), float(row1[o1[2] + ch]),
+                          float(row1[o1[3] + ch])};
+      Ints t = __builtin_convertvector(p00 * a, Ints);
+      t = __builtin_convertvector(__builtin_convertvector(t, Floats) + p10 * b, Ints);
+      t = __builtin_convertvector(__builtin_convertvector(t, Floats) + p01 * c, Ints);
+      t = __builtin_convertvector(__builtin_convertvector(t, Floats) + p11 * d, Ints);
+      for (int32_t lane = 0; lane < 4; ++lane) out[lane * PS + ch] = static_cast<uint8_t>(t[lane]);
+    }
+  }
+  for (; k < columns; ++k, out += PS) {
+    const int64_t x = colX[static_cast<size_t>(k)];
+    if (x < 0 || x >= job.W) {
+      copyPixel(out, job.background, PS);
+      continue;
+    }
+    const float fx = colF[static_cast<size_t>(k)];
+    const float gx0 = 1.0f - fx;
+    const float a = gy0 * gx0;
+    const float b = gy0 * fx;
+    const float c = fy * gx0;
+    const float d = fy * fx;
+    const int64_t x1 = std::min<int64_t>(x + 1, job.W - 1);
+    const uint8_t* p00 = row0 + x * PS;
+    const uint8_t* p10 = row0 + x1 * PS;
+    const uint8_t* p01 = row1 + x * PS;
+    const uint8_t* p11 = row1 + x1 * PS;
+    for (int32_t ch = 0; ch < PS; ++ch) {
+      out[ch] = blend(p00[ch], p10[ch], p01[ch], p11[ch], a, b, c, d);
+    }
+  }
+}
+
 void bilinear(const Job& job) {
   const float vw = static_cast<float>(job.viewport.size.x);
   const float vh = static_cast<float>(job.viewport.size.y);
@@ -154,28 +224,18 @@ void bilinear(const Job& job) {
 
     if (job.identity) {
       const bool rowInside = y >= 0 && y < job.H;
-      const uint8_t* row0 = job.src + (rowInside ? y : 0) * job.srcStride;
+      if (!rowInside) {
+        for (int32_t k = 0; k < columns; ++k, out += ps) copyPixel(out, job.background, ps);
+        continue;
+      }
+      const uint8_t* row0 = job.src + y * job.srcStride;
       // The neighbour row is clamped to the source, past the last row under a flip.
-      const uint8_t* row1 = job.src + (rowInside ? std::min<int64_t>(y + 1, job.H - 1) : 0) * job.srcStride;
-      for (int32_t k = 0; k < columns; ++k, out += ps) {
-        const int64_t x = colX[static_cast<size_t>(k)];
-        if (!rowInside || x < 0 || x >= job.W) {
-          copyPixel(out, job.background, ps);
-          continue;
-        }
-        const float fx = colF[static_cast<size_t>(k)];
-        const float a = (1.0f - fy) * (1.0f - fx);
-        const float b = (1.0f - fy) * fx;
-        const float c = fy * (1.0f - fx);
-        const float d = fy * fx;
-        const int64_t x1 = std::min<int64_t>(x + 1, job.W - 1);
-        const uint8_t* p00 = row0 + x * ps;
-        const uint8_t* p10 = row0 + x1 * ps;
-        const uint8_t* p01 = row1 + x * ps;
-        const uint8_t* p11 = row1 + x1 * ps;
-        for (int32_t ch = 0; ch < ps; ++ch) {
-          out[ch] = blend(p00[ch], p10[ch], p01[ch], p11[ch], a, b, c, d);
-        }
+      const uint8_t* row1 = job.src + std::min<int64_t>(y + 1, job.H - 1) * job.srcStride;
+      switch (ps) {
+        case 1: identityRow<1>(job, out, row0, row1, colX, colF, fy); break;
+        case 2: identityRow<2>(job, out, row0, row1, colX, colF, fy); break;
+        case 3: identityRow<3>(job, out, row0, row1, colX, colF, fy); break;
+        default: identityRow<4>(job, out, row0, row1, colX, colF, fy); break;
       }
       continue;
     }

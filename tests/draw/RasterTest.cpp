@@ -430,3 +430,48 @@ TEST(RasterGeometryTest, BadSizesAndBuffersAreRefused) {
 
 }  // namespace
 }  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// The bilinear sampler as the documented steps say, one pixel at a time, for an
+// untransformed whole source: the fast row paths must give exactly this.
+uint8_t referenceBilinear(const RasterPacked& src, int32_t ch, int32_t i, int32_t j, IntVector2D out) {
+  const float sy = static_cast<float>(src.height()) * j / static_cast<float>(out.y);
+  const float sx = static_cast<float>(src.width()) * i / static_cast<float>(out.x);
+  float fy = sy - std::floor(sy);
+  float fx = sx - std::floor(sx);
+  if (std::floor(sy) + 1 >= src.height()) fy = 0;
+  if (std::floor(sx) + 1 >= src.width()) fx = 0;
+  const int32_t x = static_cast<int32_t>(sx);
+  const int32_t y = static_cast<int32_t>(sy);
+  const float a = (1 - fy) * (1 - fx), b = (1 - fy) * fx, c = fy * (1 - fx), d = fy * fx;
+  const int32_t n = src.channels();
+  const auto p = [&](int32_t col, int32_t row) { return static_cast<float>(src.row(row)[col * n + ch]); };
+  float t = std::trunc(p(x, y) * a);
+  if (b > 0) t = std::trunc(t + p(x + 1, y) * b);
+  if (c > 0) t = std::trunc(t + p(x, y + 1) * c);
+  if (d > 0) t = std::trunc(t + p(x + 1, y + 1) * d);
+  return static_cast<uint8_t>(t);
+}
+
+TEST(ResampleTest, RowPathsMatchTheDocumentedSampler) {
+  auto uv = RasterUv::newWithStride(37, 23, 80);
+  uint32_t state = 7;
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 74; ++x) {
+      state = state * 1664525u + 1013904223u;
+      uv->row(y)[x] = static_cast<uint8_t>(state >> 24);
+    }
+  for (IntVector2D size : {IntVector2D{50, 31}, IntVector2D{20, 9}, IntVector2D{37, 40}}) {
+    Ref<Image> resized = uv->resize(size, true);
+    auto* out = static_cast<RasterUv*>(resized.get());
+    for (int32_t j = 0; j < size.y; ++j)
+      for (int32_t i = 0; i < size.x; ++i)
+        for (int32_t ch = 0; ch < 2; ++ch)
+          ASSERT_EQ(out->row(j)[i * 2 + ch], referenceBilinear(*uv, ch, i, j, size)) << i << "," << j;
+  }
+}
+
+}  // namespace
+}  // namespace stelmar
