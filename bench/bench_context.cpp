@@ -1,0 +1,151 @@
+// The round trip of one frame through the processing context, next to a plain two-hop
+// hand-off between two threads (the floor of what two workers cost), and the input
+// copy the context makes, next to memcpy.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "api/Settings.h"
+#include "api/context/ProcessingContext.h"
+#include "api/input/InputHandle.h"
+#include "api/result/Result.h"
+#include "base/Debug.h"
+#include "base/Module.h"
+#include "draw/RasterYuv420Semiplanar.h"
+
+namespace stelmar {
+Module& apiModule();
+}
+
+namespace {
+
+using namespace stelmar;
+
+void loadLibrary() {
+  static bool loaded = [] {
+    apiModule().load();
+    Debug::setLevel(5);  // the gyro-mode warning of every context built
+    return true;
+  }();
+  (void)loaded;
+}
+
+// process of a 64 x 64 NV12 frame into its own render target, CPU render mode.
+void BM_ContextProcess64x64(benchmark::State& state) {
+  loadLibrary();
+  const int32_t latency = static_cast<int32_t>(state.range(0));
+  auto settings = std::make_unique<Settings>();
+  settings->setRenderMode(RenderMode::cpu);
+  if (latency > 0) {
+    settings->getStabilizerSettings().setMode(StabilizeMode::gyro);
+    settings->getStabilizerSettings().setLatency(latency);
+  }
+  auto context = ProcessingContext::create(std::move(settings));
+  context->start();
+  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::create(64, 64);
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(64, 64);
+  for (auto _ : state) {
+    std::unique_ptr<InputHandle> input = InputHandle::fromImage(image.get());
+    input->setRenderTarget(target.get());
+    Ref<Result> result = context->process(std::move(input));
+    benchmark::DoNotOptimize(result.get());
+  }
+  context->stop();
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(latency == 0 ? "latency 0" : "latency 2 (the input is copied)");
+}
+BENCHMARK(BM_ContextProcess64x64)->Arg(0)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A worker thread running queued functions, written the plain way.
+class PlainWorker {
+ public:
+  PlainWorker()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          for (;;) {
+            posted_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+          }
+        }) {}
+  ~PlainWorker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    posted_.notify_one();
+    thread_.join();
+  }
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    posted_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The caller posts to worker B, B posts to worker A, A fulfils the caller's promise:
+// the thread hops of one process call without any frame work.
+void BM_PlainTwoHopPromise(benchmark::State& state) {
+  PlainWorker workerA;
+  PlainWorker workerB;
+  for (auto _ : state) {
+    std::promise<void> done;
+    std::future<void> future = done.get_future();
+    workerB.post([&workerA, &done] { workerA.post([&done] { done.set_value(); }); });
+    future.wait();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainTwoHopPromise)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int64_t kNv12Bytes = int64_t{kWidth} * kHeight * 3 / 2;
+
+// The copy process makes of a host frame when it has no render target or a latency.
+void BM_InputCopy1080pNv12(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  for (auto _ : state) {
+    Ref<Image> copy = image->copy();
+    benchmark::DoNotOptimize(copy.get());
+  }
+  state.SetBytesProcessed(state.iterations() * kNv12Bytes);
+}
+BENCHMARK(BM_InputCopy1080pNv12)->Unit(benchmark::kMicrosecond);
+
+// memcpy of the same bytes into a buffer that is allocated anew each time, as a copy is.
+void BM_Memcpy1080pNv12(benchmark::State& state) {
+  std::vector<uint8_t> source(static_cast<size_t>(kNv12Bytes), 16);
+  for (auto _ : state) {
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[source.size()]);
+    std::memcpy(copy.get(), source.data(), source.size());
+    benchmark::DoNotOptimize(copy.get());
+  }
+  state.SetBytesProcessed(state.iterations() * kNv12Bytes);
+}
+BENCHMARK(BM_Memcpy1080pNv12)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
