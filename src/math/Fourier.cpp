@@ -1,11 +1,163 @@
 #include "math/Fourier.h"
 
+#include <array>
+#include <functional>
+#include <utility>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include "base/CleanupRegistry.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 
 namespace stelmar {
+namespace {
+
+// The twiddles rootOfUnity(m, -k), k < m / 2, of every level size m of the recursion for
+// n (n, n / 2, n / 4, ... down to 2), level after level. They are the very values the
+// butterflies would compute one by one, so a transform gives the same bits with or
+// without the table; only the sines and cosines are no longer paid per butterfly.
+class TwiddleTable {
+ public:
+  explicit TwiddleTable(int32_t n) : n_(n) {
+    size_t total = 0;
+    for (int32_t m = n; m >= 2; m /= 2) total += static_cast<size_t>(m / 2);
+    values_.reserve(total);
+    for (int32_t m = n; m >= 2; m /= 2) {
+      for (int32_t k = 0; k < m / 2; ++k) values_.push_back(FloatComplex::rootOfUnity(m, -k));
+    }
+  }
+  int32_t size() const { return n_; }
+  const FloatComplex* values() const { return values_.data(); }
+
+ private:
+  int32_t n_;
+  std::vector<FloatComplex> values_;
+};
+
+// The tables of the last few sizes, shared by all threads. Sizes above the limit get a
+// table per call (still far fewer sines than one per butterfly) and are not kept.
+constexpr int32_t kLargestCachedSize = 1 << 16;
+constexpr size_t kCachedSizes = 8;
+
+struct TwiddleCache {
+  std::mutex mutex;
+  std::array<std::shared_ptr<const TwiddleTable>, kCachedSizes> tables;
+  size_t next = 0;
+};
+
+TwiddleCache& twiddleCache() {
+  static TwiddleCache cache;
+  return cache;
+}
+
+std::shared_ptr<const TwiddleTable> twiddlesFor(int32_t n) {
+  if (n > kLargestCachedSize) return std::make_shared<const TwiddleTable>(n);
+  TwiddleCache& cache = twiddleCache();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (const auto& table : cache.tables) {
+      if (table && table->size() == n) return table;
+    }
+  }
+  // Built outside the lock; two threads meeting a new size may both build it.
+  auto table = std::make_shared<const TwiddleTable>(n);
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.tables[cache.next] = table;
+  cache.next = (cache.next + 1) % kCachedSizes;
+  return table;
+}
+
+void releaseTwiddles(void*) {
+  TwiddleCache& cache = twiddleCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  for (auto& table : cache.tables) table.reset();
+  cache.next = 0;
+}
+
+// twiddles: the table of this level (n / 2 values), followed by those of the levels below.
+void transformLevel(const FloatComplex* input, int32_t inputOffset, int32_t n, FloatComplex* scratch,
+                    int32_t scratchOffset, FloatComplex* output, int32_t outputOffset, const FloatComplex* twiddles) {
+  if (n == 1) {
+    output[outputOffset] = input[inputOffset];
+    return;
+  }
+  const int32_t h = n / 2;
+  if (h == 1) {
+    // Both halves are single values, which the recursion would only copy through the
+    // scratch; read them first, as the output may be the input.
+    const FloatComplex e = input[inputOffset];
+    const FloatComplex t = twiddles[0] * input[inputOffset + 1];
+    output[outputOffset + 1] = {e.real - t.real, e.imaginary - t.imaginary};
+    output[outputOffset] = {e.real + t.real, e.imaginary + t.imaginary};
+    return;
+  }
+  for (int32_t j = 0; j < h; ++j) {
+    scratch[scratchOffset + j] = input[inputOffset + 2 * j];
+    scratch[scratchOffset + h + j] = input[inputOffset + 2 * j + 1];
+  }
+  const FloatComplex* below = twiddles + h;
+  transformLevel(scratch, scratchOffset, h, scratch, scratchOffset + n, output, outputOffset, below);
+  transformLevel(scratch, scratchOffset + h, h, scratch, scratchOffset + n, output, outputOffset + h, below);
+  for (int32_t k = 0; k < h; ++k) {
+    const FloatComplex t = twiddles[k] * output[outputOffset + h + k];
+    const FloatComplex e = output[outputOffset + k];
+    output[outputOffset + h + k] = {e.real - t.real, e.imaginary - t.imaginary};
+    output[outputOffset + k] = {e.real + t.real, e.imaginary + t.imaginary};
+  }
+}
+
+bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// For a power of two the recursion is the classic radix-2 transform: its butterflies can
+// run level by level over the bit-reversed input, each with the operands and the
+// twiddle it has in the recursion, so the bits are the same without the copies through
+// the scratch. The level of size m has its twiddles at offset n - m of the table.
+void transformPowerOfTwo(const FloatComplex* input, int32_t n, FloatComplex* output, const FloatComplex* twiddles) {
+  for (int32_t i = 0, j = 0; i < n; ++i) {
+    if (input == output) {
+      if (i < j) std::swap(output[i], output[j]);
+    } else {
+      output[j] = input[i];
+    }
+    int32_t bit = n >> 1;
+    while (j & bit) {
+      j ^= bit;
+      bit >>= 1;
+    }
+    j |= bit;
+  }
+  for (int32_t m = 2; m <= n; m *= 2) {
+    const int32_t h = m / 2;
+    const FloatComplex* __restrict w = twiddles + (n - m);
+    for (int32_t block = 0; block < n; block += m) {
+      FloatComplex* __restrict even = output + block;
+      FloatComplex* __restrict odd = even + h;
+      for (int32_t k = 0; k < h; ++k) {
+        const FloatComplex t = w[k] * odd[k];
+        const FloatComplex e = even[k];
+        odd[k] = {e.real - t.real, e.imaginary - t.imaginary};
+        even[k] = {e.real + t.real, e.imaginary + t.imaginary};
+      }
+    }
+  }
+}
+
+// Whether the n values from a and from b share no element.
+bool disjoint(const FloatComplex* a, const FloatComplex* b, int32_t n) {
+  return std::less<const FloatComplex*>()(a + n - 1, b) || std::less<const FloatComplex*>()(b + n - 1, a);
+}
+
+}  // namespace
+
+Module& fourierModule() {
+  static Module module("Fourier", {}, [] {
+    CleanupRegistry::registerClosure(Closure<>{&releaseTwiddles, nullptr, Owner::Static}, 0);
+  });
+  return module;
+}
 
 void fastFourierTransform(const FloatComplex* input, int32_t inputOffset, int32_t n,
                           FloatComplex* scratch, int32_t scratchOffset, FloatComplex* output,
@@ -14,21 +166,14 @@ void fastFourierTransform(const FloatComplex* input, int32_t inputOffset, int32_
     output[outputOffset] = input[inputOffset];
     return;
   }
-  const int32_t h = n / 2;
-  for (int32_t j = 0; j < h; ++j) {
-    scratch[scratchOffset + j] = input[inputOffset + 2 * j];
-    scratch[scratchOffset + h + j] = input[inputOffset + 2 * j + 1];
+  const std::shared_ptr<const TwiddleTable> twiddles = twiddlesFor(n);
+  const FloatComplex* in = input + inputOffset;
+  FloatComplex* out = output + outputOffset;
+  if (isPowerOfTwo(n) && (in == out || disjoint(in, out, n))) {
+    transformPowerOfTwo(in, n, out, twiddles->values());
+    return;
   }
-  fastFourierTransform(scratch, scratchOffset, h, scratch, scratchOffset + n, output, outputOffset);
-  fastFourierTransform(scratch, scratchOffset + h, h, scratch, scratchOffset + n, output,
-                       outputOffset + h);
-  for (int32_t k = 0; k < h; ++k) {
-    const FloatComplex w = FloatComplex::rootOfUnity(n, -k);
-    const FloatComplex t = w * output[outputOffset + h + k];
-    const FloatComplex e = output[outputOffset + k];
-    output[outputOffset + h + k] = {e.real - t.real, e.imaginary - t.imaginary};
-    output[outputOffset + k] = {e.real + t.real, e.imaginary + t.imaginary};
-  }
+  transformLevel(input, inputOffset, n, scratch, scratchOffset, output, outputOffset, twiddles->values());
 }
 
 int64_t fourierScratchNeeded(int32_t n) {

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 
+#include "base/Module.h"
 #include "math/Complex.h"
 
 namespace stelmar {
+
+// Keeps the twiddle tables of the fast transform (per size, built on first use) and
+// releases them at unload.
+Module& fourierModule();
 
 // Recursive radix-2 decimation in time. Every level copies its inputs into the scratch
 // before writing output, so input and output may be the same array. For n that is not

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "base/Exception.h"
@@ -137,6 +139,74 @@ TEST(FourierTest, EmptyListsAndScratch) {
   EXPECT_THROW(list.fourierTransformInPlace(&small), Exception);
   CL output = CL::zeros(2);
   EXPECT_THROW(list.fourierTransformInto(output), Exception);
+}
+
+// The recursion with its twiddle computed in each butterfly, as the transform is
+// defined; the library reads the same values from a per-size table.
+void referenceTransform(const C* input, int32_t n, C* scratch, C* output) {
+  if (n == 1) {
+    output[0] = input[0];
+    return;
+  }
+  const int32_t h = n / 2;
+  for (int32_t j = 0; j < h; ++j) {
+    scratch[j] = input[2 * j];
+    scratch[h + j] = input[2 * j + 1];
+  }
+  referenceTransform(scratch, h, scratch + n, output);
+  referenceTransform(scratch + h, h, scratch + n, output + h);
+  for (int32_t k = 0; k < h; ++k) {
+    const C t = C::rootOfUnity(n, -k) * output[h + k];
+    const C e = output[k];
+    output[h + k] = {e.real - t.real, e.imaginary - t.imaginary};
+    output[k] = {e.real + t.real, e.imaginary + t.imaginary};
+  }
+}
+
+bool sameBits(const C& a, const C& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The spectra must not move by a bit: later stages compare them against thresholds.
+TEST(FourierTest, TableTwiddlesGiveTheBitsOfPerButterflyRoots) {
+  for (int32_t n : {2, 3, 5, 8, 20, 167, 256, 1000, 4096}) {
+    CL list;
+    for (int32_t i = 0; i < n; ++i) list.add(C::create(std::sin(0.37f * i) + 0.2f * std::cos(1.9f * i), 0.01f * i));
+    std::vector<C> scratch(static_cast<size_t>(CL::scratchSize(n)));
+    std::vector<C> expected(static_cast<size_t>(n));
+    referenceTransform(list.pointer(), n, scratch.data(), expected.data());
+    if (n % 2 == 1) expected[static_cast<size_t>(n - 1)] = C::zero();  // the unwritten position of a new list
+    for (int round = 0; round < 2; ++round) {  // the second round reads the kept table
+      const CL fast = list.fourierTransform();
+      for (int32_t k = 0; k < n; ++k) {
+        ASSERT_TRUE(sameBits(fast.get(k), expected[static_cast<size_t>(k)])) << "n " << n << " k " << k;
+      }
+    }
+  }
+}
+
+TEST(FourierStressTest, ThreadsSharingTheTwiddleTables) {
+  const std::vector<int32_t> sizes = {167, 256, 4096, 3, 64, 1024, 100, 512, 2048, 7};
+  std::vector<CL> expected;
+  for (int32_t n : sizes) {
+    CL list;
+    for (int32_t i = 0; i < n; ++i) list.add(C::create(std::cos(0.1f * i), 0.0f));
+    expected.push_back(list.fourierTransform());
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        const size_t which = static_cast<size_t>(t + round) % sizes.size();
+        const int32_t n = sizes[which];
+        CL list;
+        for (int32_t i = 0; i < n; ++i) list.add(C::create(std::cos(0.1f * i), 0.0f));
+        const CL fast = list.fourierTransform();
+        for (int32_t k = 0; k < n; ++k) mismatches[static_cast<size_t>(t)] += sameBits(fast.get(k), expected[which].get(k)) ? 0 : 1;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 TEST(FloatComplexVectorListTest, ListOperations) {
