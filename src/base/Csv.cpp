@@ -178,8 +178,10 @@ void CsvWriter::writeRow(const List<std::string>& fields) {
 void CsvWriter::writeRow(const std::vector<std::string>& fields) {
   std::string text;
   for (size_t i = 0; i < fields.size(); ++i) {
-    text += quote(fields[i], separator_);
-    if (i + 1 < fields.size()) text += separator_;
+    const bool last = i + 1 == fields.size();
+    // A trailing separator adds no field when read, so an empty last field is quoted.
+    text += last && i > 0 && fields[i].empty() ? std::string("\"\"") : quote(fields[i], separator_);
+    if (!last) text += separator_;
   }
   text += "\r\n";
   // Write errors are not reported, as with the file layer's writer.

@@ -60,9 +60,9 @@ class CsvReader : public Iterator<CsvRow> {
 };
 
 // Writes rows of fields, each row ending in "\r\n". A field that holds white space, the
-// separator or a double quote is put in double quotes with its quotes doubled, so the
-// reader gives back what was written (line feeds inside a field aside: the reader works
-// line by line).
+// separator or a double quote is put in double quotes with its quotes doubled, and an
+// empty last field of several is written as "", so the reader gives back what was
+// written (line feeds inside a field aside: the reader works line by line).
 class CsvWriter {
  public:
   // Raises an error when the file cannot be created.

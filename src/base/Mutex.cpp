@@ -21,12 +21,15 @@ std::unique_ptr<Mutex> Mutex::create(MutexType type) {
 }
 
 void Mutex::with(Closure<> closure) {
-  lock();
+  // A raising closure still leaves the mutex unlocked and its context released.
+  struct Release {
+    Closure<>& closure;
+    ~Release() {
+      if (closure.owner == Owner::Receiver && closure.context != nullptr) std::free(closure.context);
+    }
+  } release{closure};
+  std::lock_guard<Mutex> guard(*this);
   closure();
-  unlock();
-  if (closure.owner == Owner::Receiver && closure.context != nullptr) {
-    std::free(closure.context);
-  }
 }
 
 void GlobalMutex::lock() { processMutex().lock(); }

@@ -46,6 +46,8 @@ class MutexUnix final : public Mutex {
   MutexUnix() = default;
   void lock() override { mutex_.lock(); }
   void unlock() override { mutex_.unlock(); }
+  // Locks when the mutex is free; answers whether it did.
+  bool tryLock() { return mutex_.try_lock(); }
 
  private:
   std::mutex mutex_;

@@ -26,7 +26,12 @@ ThreadPool::ThreadPool(int32_t threadCount) {
 ThreadPool::~ThreadPool() {
   queue_.cancel();
   workers_.clear();  // joins each worker in order
-  // The queue's remaining holds are dropped with it: those tasks never run.
+  // The tasks left in the queue never run. Completing them as cancelled wakes anyone
+  // blocked on them; their closures are released with the queue's holds.
+  for (Ref<Task> task = queue_.dequeueOr(nullptr); task; task = queue_.dequeueOr(nullptr)) {
+    task->cancel();
+    task->complete();
+  }
 }
 
 void ThreadPool::add(Ref<Task> task) { queue_.enqueue(task); }

@@ -29,7 +29,9 @@ class Worker {
 // A fixed set of workers sharing one task queue. Work is submitted fire-and-forget
 // (run), with a promise (promise) or with a future (future); with one worker tasks run
 // strictly in submission order. Destroying the pool cancels the queue (tasks still
-// queued never run; running ones finish), joins every worker and drops the queued tasks.
+// queued never run; running ones finish), joins every worker and drops the queued tasks,
+// cancelling them so that a promise or future still held on one answers false instead
+// of waiting forever.
 //
 // The queue's mutex and a task's mutex are never held together: a task is enqueued
 // before anyone waits on it, and workers run closures with no lock held.
@@ -59,6 +61,10 @@ class ThreadPool {
   }
 
   int32_t threadCount() const { return static_cast<int32_t>(workers_.size()); }
+
+  // True once the pool's destruction has cancelled the queue: no further task starts. A
+  // long task may poll it to end early.
+  bool stopping() const { return queue_.cancelled(); }
 
  private:
   BlockingQueue<Ref<Task>> queue_;

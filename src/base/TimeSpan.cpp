@@ -43,8 +43,12 @@ TimeSpan TimeSpan::fromDays(double value) { return fromUnits(TimeUnits::kTicksPe
 TimeSpan TimeSpan::fromWeeks(double value) { return fromUnits(TimeUnits::kTicksPerWeek, value); }
 
 TimeSpan TimeSpan::timeOfDay(int32_t hour, int32_t minute, int32_t second, int32_t millisecond) {
-  const int64_t seconds = 3600 * static_cast<int64_t>(hour) + 60 * static_cast<int64_t>(minute) + second;
-  return TimeSpan(seconds * TimeUnits::kTicksPerSecond + millisecond * TimeUnits::kTicksPerMillisecond);
+  // Unchecked fields may be anything: unsigned arithmetic wraps like the rest of the
+  // span's arithmetic instead of overflowing.
+  const uint64_t seconds = 3600 * static_cast<uint64_t>(hour) + 60 * static_cast<uint64_t>(minute) +
+                           static_cast<uint64_t>(second);
+  return TimeSpan(static_cast<int64_t>(seconds * TimeUnits::kTicksPerSecond +
+                                       static_cast<uint64_t>(millisecond) * TimeUnits::kTicksPerMillisecond));
 }
 
 int64_t TimeSpan::toNanoseconds() const {

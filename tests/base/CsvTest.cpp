@@ -124,6 +124,7 @@ TEST_F(CsvFiles, WrittenRowsReadBackAsWritten) {
     writer->writeRow(std::vector<std::string>{});
     writer->writeRow(std::vector<std::string>{"a,b", "say \"hi\"", "", "tab\there", "plain"});
     writer->writeRow(VectorList<std::string>::of({"from", "list"}));
+    writer->writeRow(std::vector<std::string>{"empty", "last", ""});  // a trailing "," alone reads as no field
   }
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -134,6 +135,7 @@ TEST_F(CsvFiles, WrittenRowsReadBackAsWritten) {
   EXPECT_EQ(fields(*reader->next()), (std::vector<std::string>{""}));  // "\r\n" is a line holding "\r"
   EXPECT_EQ(fields(*reader->next()), (std::vector<std::string>{"a,b", "say \"hi\"", "", "tab\there", "plain"}));
   EXPECT_EQ(fields(*reader->next()), (std::vector<std::string>{"from", "list"}));
+  EXPECT_EQ(fields(*reader->next()), (std::vector<std::string>{"empty", "last", ""}));
   EXPECT_FALSE(reader->hasNext());
 
   EXPECT_THROW(CsvWriter::open(::testing::TempDir() + "no/such/dir.csv", ','), Exception);

@@ -273,25 +273,29 @@ TEST(ThreadPool, NoWorkersRunNothing) {
 
 TEST(ThreadPoolStress, FreeingThePoolRunsNoQueuedTask) {
   for (int round = 0; round < 20; ++round) {
-    Gate gate;
     std::atomic<int> ran{0};
     std::atomic<bool> started{false};
     auto pool = SequentialThreadPool::create();
-    auto blocking = pool->promise([&] {
+    const ThreadPool* raw = pool.get();
+    // The running task ends only once the shutdown has cancelled the queue, so the
+    // worker can never reach the queued tasks before that, however slow the machine.
+    auto blocking = pool->promise([&ran, &started, raw] {
       started = true;
-      gate.pass();
+      while (!raw->stopping()) std::this_thread::yield();
       ++ran;
     });
     for (int i = 0; i < 10; ++i) pool->run([&] { ++ran; });
+    auto queued = pool->promise([&] { ++ran; });
+    auto future = pool->future<int>([](int* out) { *out = 1; });
     while (!started) std::this_thread::yield();
-    std::thread opener([&] {
-      std::this_thread::sleep_for(1ms);
-      gate.open();
-    });
-    pool.reset();  // cancels the queue, the running task finishes, the queued ten never run
-    opener.join();
+    pool.reset();  // cancels the queue, the running task finishes, the queued ones never run
     EXPECT_EQ(ran.load(), 1);
     EXPECT_TRUE(blocking->waitFor(TimeSpan::zero()));
+    // Waits on a task that was dropped unrun answer false instead of blocking forever.
+    EXPECT_FALSE(queued->wait());
+    int value = -1;
+    future->get(&value, 7);
+    EXPECT_EQ(value, 7);
   }
 }
 

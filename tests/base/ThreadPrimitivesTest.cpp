@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Condition.h"
+#include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/FloatTuple.h"
 #include "base/Mutex.h"
@@ -85,6 +86,12 @@ TEST(Mutex, WithFreesOnlyAReceiverContext) {
   EXPECT_EQ(calls, 2);
   // The lock is released after the call: locking again does not block.
   mutex->lock();
+  mutex->unlock();
+
+  // A closure that raises leaves the mutex unlocked and its context freed.
+  auto raise = [](void*) { Debug::error("raised inside the lock"); };
+  EXPECT_THROW(mutex->with(Closure<>{raise, std::malloc(8), Owner::Receiver}), Exception);
+  EXPECT_TRUE(static_cast<MutexUnix*>(mutex.get())->tryLock());
   mutex->unlock();
 }
 

@@ -218,6 +218,10 @@ TEST(TimeSpan, IntegerArithmetic) {
   EXPECT_EQ(TimeSpan::add(TimeSpan::maximum(), TimeSpan::fromTicks(1)), TimeSpan::minimum());
   EXPECT_EQ(TimeSpan::minimum().negate(), TimeSpan::minimum());
   EXPECT_THROW(TimeSpan::divide(span, 0), Exception);
+  // The unchecked time of day wraps like the other arithmetic (UBSan: no signed overflow).
+  EXPECT_EQ(TimeSpan::timeOfDay(INT32_MAX, 0, 0, 0).ticks(),
+            static_cast<int64_t>(uint64_t{INT32_MAX} * 3600u * uint64_t{TimeUnits::kTicksPerSecond}));
+  EXPECT_EQ(TimeSpan::timeOfDay(-1, 0, 0, 0), -TimeSpan::oneHour());
   EXPECT_EQ(TimeSpan::addToTicks(10, TimeSpan::fromTicks(5)).ticks(), 15);
   EXPECT_EQ(TimeSpan::subtractFromTicks(10, TimeSpan::fromTicks(5)).ticks(), 5);
   EXPECT_TRUE(TimeSpan::isBetween(TimeSpan::fromTicks(5), TimeSpan::fromTicks(5), TimeSpan::fromTicks(6)));

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -68,12 +69,16 @@ TEST(Timer, StatisticsOfIntervals) {
 TEST(Timer, CpuTimerCountsProcessorMilliseconds) {
   CpuTimer timer;
   timer.start();
+  // Spin until the process has used 20 ms of processor time by its own clock: a loop
+  // bounded by wall time gets next to no processor time on a loaded machine.
+  const std::clock_t begin = std::clock();
+  const std::clock_t until = begin + static_cast<std::clock_t>(CLOCKS_PER_SEC / 50);
   volatile double x = 0;
-  const auto until = std::chrono::steady_clock::now() + 20ms;
-  while (std::chrono::steady_clock::now() < until) x = x + 1;
+  while (std::clock() < until) x = x + 1;
   const TimeSpan busy = timer.stop();
-  // Processor time of a busy loop: most of the 20 ms wall time, never wildly more.
-  EXPECT_GT(timer.last(), 5.0);
+  // At least the 20 ms spun (the timer started first); other threads of the process
+  // could add some, never seconds.
+  EXPECT_GE(timer.last(), 20.0);
   EXPECT_LT(timer.last(), 2000.0);
   EXPECT_EQ(busy, TimeSpan::fromMilliseconds(timer.last()));
 }
