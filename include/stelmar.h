@@ -117,7 +117,7 @@ typedef struct stelmar_int_box_2d {
 STELMAR_EXPORT stelmar_float_point_3d stelmar_float_point_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_float_vector_3d stelmar_float_vector_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_float_vector_2d stelmar_float_vector_2d_new(float x, float y) STELMAR_NOEXCEPT;
-STELMAR_EXPORT stelmar_int_vector_2d stelmar_int_vector_2d_new(int32_t x, int32_t y) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_int_vector_2d stelmar_int_vector_2d_new(int x, int y) STELMAR_NOEXCEPT;
 /* (10, 10, -4, 6) gives left 6, top 10, width 4, height 6. */
 STELMAR_EXPORT stelmar_float_box_2d stelmar_float_box_2d_new(float left, float top, float width, float height) STELMAR_NOEXCEPT;
 

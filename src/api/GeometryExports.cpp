@@ -1,4 +1,5 @@
 // Constructors of the geometry value records for the host.
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -8,6 +9,14 @@
 #include "stelmar.h"
 
 using stelmar::FloatBox2D;
+
+// Field for field, as the header declares them.
+static_assert(offsetof(stelmar_float_point_3d, z) == offsetof(stelmar::FloatPoint3D, z));
+static_assert(offsetof(stelmar_float_vector_3d, z) == offsetof(stelmar::FloatVector3D, z));
+static_assert(offsetof(stelmar_float_vector_2d, y) == offsetof(stelmar::FloatVector2D, y));
+static_assert(offsetof(stelmar_int_vector_2d, y) == offsetof(stelmar::IntVector2D, y));
+static_assert(offsetof(stelmar_float_box_2d, size) == offsetof(FloatBox2D, size));
+static_assert(offsetof(stelmar_float_box_2d, size.y) == offsetof(FloatBox2D, size.y));
 
 namespace {
 
@@ -37,7 +46,7 @@ stelmar_float_vector_2d stelmar_float_vector_2d_new(float x, float y) noexcept {
   return recordOf<stelmar_float_vector_2d>(stelmar::FloatVector2D::create(x, y));
 }
 
-stelmar_int_vector_2d stelmar_int_vector_2d_new(int32_t x, int32_t y) noexcept {
+stelmar_int_vector_2d stelmar_int_vector_2d_new(int x, int y) noexcept {
   return recordOf<stelmar_int_vector_2d>(stelmar::IntVector2D::create(x, y));
 }
 

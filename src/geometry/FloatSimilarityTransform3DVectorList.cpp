@@ -1,5 +1,7 @@
 #include "geometry/FloatSimilarityTransform3DVectorList.h"
 
+#include <algorithm>
+
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "math/TextSplit.h"
@@ -55,7 +57,8 @@ FloatSimilarityTransform3D FloatSimilarityTransform3DVectorList::windowedMean(in
     // A window of 2k + 1 poses would pair its last pose with a weight past the list.
     Debug::error(format("Even weight count %d in FloatSimilarityTransform3DVectorList windowedMean", m));
   }
-  const int32_t k = windowHalfWidth(m);
+  // Above 2^24 weights the float half width can round past the weights' end.
+  const int32_t k = std::min(windowHalfWidth(m), (m - 1) / 2);
   if (k < 0 || count() == 0) return FloatSimilarityTransform3D::identity();
   VectorList<FloatSimilarityTransform3D> window(2 * k + 1, true);
   const FloatSimilarityTransform3D* poses = pointer();

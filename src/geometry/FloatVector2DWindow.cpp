@@ -19,6 +19,13 @@ void FloatVector2DWindow::add(FloatVector2D value) {
   writeIndex_ = writeIndex_ == capacity_ - 1 ? 0 : writeIndex_ + 1;
 }
 
+FloatVector2D FloatVector2DWindow::slot(int32_t index) const {
+  if (index < 0 || index >= capacity_) {
+    Debug::error(format("Slot %d outside the %d slots of a FloatVector2DWindow", index, capacity_));
+  }
+  return buffer_[static_cast<size_t>(index)];
+}
+
 void FloatVector2DWindow::clear() {
   writeIndex_ = 0;
   count_ = 0;

@@ -24,7 +24,8 @@ class FloatVector2DWindow {
   int32_t count() const { return count_; }
   bool isFull() const { return count_ == capacity_; }
   int32_t writeIndex() const { return writeIndex_; }
-  FloatVector2D slot(int32_t index) const { return buffer_[static_cast<size_t>(index)]; }
+  // Raises for an index outside 0 .. capacity - 1.
+  FloatVector2D slot(int32_t index) const;
 
   // Cached until the next add or clear.
   FloatVector2D sum() const;

@@ -1,5 +1,6 @@
 #include "math/FloatVectorList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -344,7 +345,8 @@ float FloatVectorList::convolveAt(int32_t index, const FloatVectorList& kernel) 
     // A window of 2k + 1 positions would need one weight more than an even kernel has.
     Debug::error(format("Kernel of even size %d in FloatVectorList convolveAt", m));
   }
-  const int32_t k = windowHalfWidth(m);
+  // Above 2^24 weights the float half width can round past the kernel's end.
+  const int32_t k = std::min(windowHalfWidth(m), (m - 1) / 2);
   if (-k > k || count() == 0) return 0.0f;
   const float* a = pointer();
   const float* w = kernel.pointer();

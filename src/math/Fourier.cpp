@@ -1,6 +1,7 @@
 #include "math/Fourier.h"
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <utility>
 #include <cmath>
@@ -221,6 +222,10 @@ FloatComplexVectorList FloatComplexVectorList::createScratch(int32_t n) { return
 
 void FloatComplexVectorList::transformInto(FloatComplex* output, FloatComplexVectorList* scratch) const {
   const int32_t n = count();
+  // The recursion addresses its scratch with 32-bit offsets.
+  if (fourierScratchNeeded(n) > INT32_MAX) {
+    Debug::error(format("%d values are too many for FloatComplexVectorList fourierTransform", n));
+  }
   if (scratch != nullptr) {
     if (scratch->count() < fourierScratchNeeded(n)) {
       Debug::error(format("Scratch of %d elements too small for %d in FloatComplexVectorList fourierTransform",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "stelmar.h"
@@ -20,6 +21,18 @@ TEST(GeometryExports, ConstructorsKeepTheComponents) {
   const stelmar_int_vector_2d size = stelmar_int_vector_2d_new(1920, -1080);
   EXPECT_EQ(size.x, 1920);
   EXPECT_EQ(size.y, -1080);
+}
+
+// Hosts lay the records out from the header: plain 32-bit fields in declaration order.
+TEST(GeometryExports, RecordsArePlainFieldsInOrder) {
+  EXPECT_EQ(sizeof(stelmar_float_point_3d), 12u);
+  EXPECT_EQ(offsetof(stelmar_float_point_3d, z), 8u);
+  EXPECT_EQ(sizeof(stelmar_float_vector_3d), 12u);
+  EXPECT_EQ(sizeof(stelmar_float_vector_2d), 8u);
+  EXPECT_EQ(sizeof(stelmar_int_vector_2d), 8u);
+  EXPECT_EQ(sizeof(stelmar_float_box_2d), 16u);
+  EXPECT_EQ(offsetof(stelmar_float_box_2d, size), 8u);
+  EXPECT_EQ(offsetof(stelmar_int_box_2d, size), 8u);
 }
 
 TEST(GeometryExports, BoxNormalisesANegativeSize) {

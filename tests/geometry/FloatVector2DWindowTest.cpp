@@ -14,6 +14,8 @@ TEST(FloatVector2DWindow, RingOverwritesTheOldestSlot) {
   EXPECT_EQ(window.slot(0).x, 4.0f);
   EXPECT_EQ(window.slot(1).x, 2.0f);
   EXPECT_EQ(window.slot(2).x, 3.0f);
+  EXPECT_THROW(window.slot(3), Exception);
+  EXPECT_THROW(window.slot(-1), Exception);
   EXPECT_EQ(window.count(), 3);
   EXPECT_TRUE(window.isFull());
   EXPECT_EQ(window.writeIndex(), 1);
