@@ -96,7 +96,6 @@ class Settings {
 
   const OutputAllocator& getOutputAllocator() const { return outputAllocator_; }
   void setOutputAllocator(OutputAllocator allocator) { outputAllocator_ = std::move(allocator); }
-  // A new empty image of the kind and size of the frame header's input image.
   // A new empty image of the kind and size of the frame header's input image; none
   // for a frame without header or input image.
   static Ref<Image> defaultOutputAllocator(const Frame& frame);

@@ -130,20 +130,42 @@ TEST_F(CommandScriptTest, StartQueuesTheNameAndStopFindsItsId) {
 }
 
 TEST_F(CommandScriptTest, ReplayWithTrackedObjectsIndexesFromTheNewest) {
-  auto script = load("1,start,a,0,0,2,2\n1,start,b,0,0,2,2\n");
-  auto input = newInput();
-  script->advance(*input);
+  auto script = load(
+      "1,start,a,0,0,2,2\n1,start,b,0,0,2,2\n"
+      "2,start,c,0,0,2,2\n2,start,d,0,0,2,2\n2,stop,b\n"
+      "3,stop,c\n3,stop,d\n");
+  auto first = newInput();
+  script->advance(*first);
 
-  // A result with a tracked-object container but fewer objects than queued names must
-  // not read past the list.
+  // The newest objects belong to the names still queued: of ids 7, 8, 9 the first of
+  // two queued names takes 8 and the second 9.
   Ref<Result> result = Result::createPlaceholder(ResultStatus::placeholder);
-  ResultFillContext context;
-  context.hasMainGraphHolder = true;
-  context.proxyTargetBit0 = true;
-  context.commandScript = script.get();
-  result->fillFromFrame(input->getFrame(), context);
-  EXPECT_EQ(script->objectId("a"), -1);
-  EXPECT_EQ(script->objectId("b"), -1);
+  auto objects = std::make_unique<TrackedObjectsResult>();
+  for (int32_t id : {7, 8, 9}) objects->add(TrackedObject{id, {}, {}, false});
+  result->setTrackedObjects(std::move(objects));
+  script->replayAutoZoom(*result);
+  EXPECT_EQ(script->objectId("a"), 8);
+  EXPECT_EQ(script->objectId("b"), 9);
+
+  // Fewer objects than queued names must not read outside the list: of two queued
+  // names and one object, the first name's position falls before the list.
+  auto second = newInput();
+  script->advance(*second);
+  ASSERT_EQ(types(*second), (std::vector<int32_t>{3, 2, 2}));
+  EXPECT_EQ(second->getCommands()->get(0).id, 9);
+  Ref<Result> fewer = Result::createPlaceholder(ResultStatus::placeholder);
+  auto one = std::make_unique<TrackedObjectsResult>();
+  one->add(TrackedObject{5, {}, {}, false});
+  fewer->setTrackedObjects(std::move(one));
+  script->replayAutoZoom(*fewer);
+  EXPECT_EQ(script->objectId("c"), -1);
+  EXPECT_EQ(script->objectId("d"), 5);
+
+  auto third = newInput();
+  script->advance(*third);
+  ASSERT_EQ(types(*third), (std::vector<int32_t>{3, 3}));
+  EXPECT_EQ(third->getCommands()->get(0).id, 0);
+  EXPECT_EQ(third->getCommands()->get(1).id, 5);
 }
 
 TEST_F(CommandScriptTest, MalformedRowsAreSkippedWithAWarning) {

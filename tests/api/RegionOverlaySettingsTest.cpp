@@ -35,8 +35,18 @@ TEST(RegionOverlayEntryTest, ParsesStartFadeBoxAndColours) {
   EXPECT_EQ(entry.startFrame, 0);
   EXPECT_EQ(entry.firstColour, ColorYuva(0, 128, 128, 255));
 
-  EXPECT_FALSE(RegionOverlayEntry::parse({"ten", "30", "0,0,1,1"}, entry));
-  EXPECT_FALSE(RegionOverlayEntry::parse({"10", "3x", "0,0,1,1"}, entry));
+  // The box and colour readers would take any text as zeros; such rows are refused.
+  ASSERT_TRUE(RegionOverlayEntry::parse({"1", "2", " 0, 0.5 , 1e1,4", "1,2,3,4"}, entry));
+  EXPECT_FLOAT_EQ(entry.box.size.x, 10.0f);
+  const std::vector<std::vector<std::string>> malformed = {
+      {"ten", "30", "0,0,1,1"}, {"10", "3x", "0,0,1,1"},     {"1", "2", "0,0,1"},
+      {"1", "2", "0,0,1,1,5"},  {"1", "2", "a,b,c,d"},       {"1", "2", "nan,0,1,1"},
+      {"1", "2", "0,0,1,inf"},  {"1", "2", "0,0,1,1", "red"}, {"1", "2", "0,0,1,1", "1,2,3,4,5"},
+      {"1", "2", "0,0,1,1", "255", "1.5"}};
+  for (const auto& fields : malformed) {
+    EXPECT_FALSE(RegionOverlayEntry::parse(fields, entry)) << fields[2];
+    EXPECT_EQ(entry.startFrame, 0);
+  }
 }
 
 TEST(RegionOverlayEntryTest, FadeWeight) {
@@ -63,6 +73,8 @@ TEST(RegionOverlaySettingsTest, LoadFileSkipsMalformedRows) {
                             "\n"
                             "x,1,\"0,0,1,1\"\n"
                             "20,0,\"1,2,3,4\"\n"
+                            "7,0,\"0,0,wide,1\"\n"
+                            "8,0,\"0,0,1,1\",\"blue\"\n"
                          << std::string(70000, ' ') << "1,1,\"0,0,1,1\"\n";
   std::vector<std::string> captured;
   lines = &captured;
@@ -83,9 +95,11 @@ TEST(RegionOverlaySettingsTest, LoadFileSkipsMalformedRows) {
   EXPECT_EQ(settings.getEntries()[1].startFrame, 20);
   EXPECT_FLOAT_EQ(settings.getEntries()[1].box.leftTop.y, 2.0f);
   EXPECT_EQ(settings.getEntries()[2].startFrame, 1);
-  ASSERT_EQ(captured.size(), 2u);
+  ASSERT_EQ(captured.size(), 4u);
   EXPECT_EQ(captured[0], "Skipping region overlay row 2: too few fields");
   EXPECT_EQ(captured[1], "Skipping region overlay row 4: malformed frame numbers");
+  EXPECT_EQ(captured[2], "Skipping region overlay row 6: malformed box");
+  EXPECT_EQ(captured[3], "Skipping region overlay row 7: malformed colour");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "api/settings/MetaSlots.h"
 #include "base/Exception.h"
+#include "draw/RasterMonochrome.h"
+#include "graph/Frame.h"
+#include "graph/FrameHeader.h"
 
 namespace stelmar {
 namespace {
@@ -183,6 +186,23 @@ TEST(SettingsTest, DeviceCalibrationAndSensorGeometryAreOwned) {
     EXPECT_THROW(settings.setSensorGeometry(nullptr), Exception);
   }
   EXPECT_EQ(released, 2);
+}
+
+TEST(SettingsTest, DefaultOutputAllocatorMakesAnImageLikeTheInput) {
+  Ref<RasterMonochrome> image = RasterMonochrome::create(17, 9);
+  FrameHeader* header = new FrameHeader();
+  header->increment();
+  header->setInputImage(image.get());
+  Settings settings;
+  Ref<Image> output = settings.getOutputAllocator()(Frame::fromImage(header, image.get()));
+  ASSERT_NE(output, nullptr);
+  EXPECT_NE(output.get(), image.get());
+  EXPECT_NE(dynamic_cast<RasterMonochrome*>(output.get()), nullptr);
+  EXPECT_EQ(output->size().x, 17);
+  EXPECT_EQ(output->size().y, 9);
+  // A frame without a header has no input image to copy the shape of.
+  EXPECT_EQ(Settings::defaultOutputAllocator(Frame::fromImage(nullptr, image.get())), nullptr);
+  header->decrement();
 }
 
 TEST(MetaSlotsTest, SlotIndices) {

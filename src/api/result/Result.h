@@ -60,6 +60,8 @@ class Result : public RefCounted {
   void setFence(std::unique_ptr<ResultFence> fence);
 
   const TrackedObjectsResult* getTrackedObjects() const { return trackedObjects_.get(); }
+  // For a stage that reports tracked objects; nothing in this system has one.
+  void setTrackedObjects(std::unique_ptr<TrackedObjectsResult> objects) { trackedObjects_ = std::move(objects); }
   const AutoZoomResult* getAutoZoom() const { return autoZoom_.get(); }
   bool hasCompletion() const { return completion_ != nullptr; }
 

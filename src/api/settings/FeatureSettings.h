@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/FloatTuple.h"
 #include "base/TimeSpan.h"
 
 namespace stelmar {
@@ -106,6 +107,8 @@ class AutoZoomSettings {
   static float constantB() { return 0.1f; }
   static float constantC() { return 33.333332f; }
   uint8_t getThirdByte() const { return thirdByte_; }
+  static constexpr FloatTuple2 constantRangeA() { return FloatTuple2{6.0f, 175.0f}; }
+  static constexpr FloatTuple2 constantRangeB() { return FloatTuple2{6.0f, 10.0f}; }
   TimeSpan getInterval() const { return interval_; }
 
   int32_t getMode() const { return mode_; }

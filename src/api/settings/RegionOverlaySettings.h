@@ -27,8 +27,9 @@ struct RegionOverlayEntry {
       : RegionOverlayEntry(start, fade, box, ColorYuva::black()) {}
 
   // Start frame, fade frames, the quoted box text and zero to two colour texts. With
-  // fewer than three fields the default entry. A start or fade field that is not an
-  // integer gives false.
+  // fewer than three fields the default entry. False, with the default entry, when a
+  // start or fade field is not an integer, the box text is not four numbers, or a
+  // colour text is not one to four integers.
   static bool parse(const std::vector<std::string>& fields, RegionOverlayEntry& entry);
 
   // 1 without a fade, else the smoothstep of the fade's progress at the frame.
@@ -44,8 +45,8 @@ class RegionOverlaySettings {
   IntVector2D getReferenceSize() const { return referenceSize_; }
 
   // Appends one entry per well-formed row of the CSV file; a file that cannot be opened
-  // adds nothing, and a row with too few fields or malformed numbers is skipped with
-  // a warning.
+  // adds nothing, and a row with too few fields or malformed numbers (frame numbers,
+  // box or colours) is skipped with a warning.
   void loadFile(const std::string& path);
 
  private:
