@@ -52,7 +52,11 @@ void FrameHeader::setRenderTask(std::unique_ptr<RenderTask> task) {
 }
 
 void FrameHeader::addMetaValue(MetaValue* value) {
+  if (value == nullptr) return;
   std::lock_guard<std::mutex> lock(metaValuesMutex_);
+  // An object stored again after another value took its slot would otherwise be
+  // registered twice and freed twice with the header.
+  if (std::find(metaValues_.begin(), metaValues_.end(), value) != metaValues_.end()) return;
   metaValues_.push_back(value);
 }
 

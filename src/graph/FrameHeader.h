@@ -83,7 +83,8 @@ class FrameHeader : public RefCounted {
   void setRenderTask(std::unique_ptr<RenderTask> task);
   void runRenderTask(Image* source, Image* target) { renderTask_->run(source, target); }
 
-  // The header owns the value from now on and frees it with itself. Safe from any thread.
+  // The header owns the value from now on and frees it with itself; a value already
+  // registered is kept once. Safe from any thread.
   void addMetaValue(MetaValue* value);
   // Forgets the first registration of the value without freeing it.
   void removeMetaValue(MetaValue* value);

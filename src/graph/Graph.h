@@ -20,6 +20,11 @@ class Graph {
  public:
   // Makes each new frame's table; answers a table with count 0.
   using MetaAllocatorFunction = Meta* (*)(void* context);
+  struct MetaAllocator {
+    MetaAllocatorFunction function;
+    void* context;
+    Owner owner;
+  };
 
   static constexpr int32_t kDefaultMetaSize = 32;
   static constexpr int32_t kGraphMetaSize = 64;
@@ -37,6 +42,9 @@ class Graph {
   virtual Node* getRoot() const { return root_.get(); }
   // Takes the node over and places it (and every group inside it) in this graph.
   virtual void setRoot(std::unique_ptr<Node> root);
+  virtual MetaAllocator getMetaAllocator() const {
+    return MetaAllocator{allocatorFunction_, allocatorContext_, allocatorOwner_};
+  }
   // Replaces the default allocator once; a second call raises "Meta allocation callback
   // redefined in the Graph!". The replaced allocator's context is freed when it owned it.
   virtual void setMetaAllocator(MetaAllocatorFunction function, void* context, Owner owner);

@@ -46,6 +46,56 @@ TEST(GraphicBufferExportsTest, NewFreeAndRegister) {
 
 void hostUnlock(void*, void*) {}
 
+struct LockCall {
+  void* handle;
+  int32_t usage;
+  bool contextNull;
+};
+
+std::vector<LockCall>& lockCalls() {
+  static std::vector<LockCall> calls;
+  return calls;
+}
+
+int& unlockCount() {
+  static int count = 0;
+  return count;
+}
+
+void hostLock(void* handle, int32_t usage, void** outAddress, void* context) {
+  lockCalls().push_back(LockCall{handle, usage, context == nullptr});
+  *outAddress = handle;
+}
+
+void hostCountingUnlock(void*, void* context) {
+  if (context == nullptr) ++unlockCount();
+}
+
+TEST(GraphicBufferExportsTest, YuvImageLocksOnceAndItsFreeReleasesTheBuffer) {
+  stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &hostFree, &hostLock, &hostCountingUnlock);
+  freeCalls().clear();
+  lockCalls().clear();
+  unlockCount() = 0;
+  // An odd height: three chroma rows of 8 bytes after the 5 luma rows.
+  void* block = std::calloc(8 * 5 + 8 * 3, 1);
+  stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new(block, nullptr, 3, 8, 5, 8, 17, 44);
+  stelmar_image* image = stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 8, 5, 8, 8 * 5);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(lockCalls().size(), 1u);
+  EXPECT_EQ(lockCalls()[0].handle, block);
+  EXPECT_EQ(lockCalls()[0].usage, 4);
+  EXPECT_TRUE(lockCalls()[0].contextNull);
+  EXPECT_EQ(unlockCount(), 1);
+  EXPECT_TRUE(freeCalls().empty());
+
+  stelmar_image_free(image);  // the caller's one count: the image and its buffer go
+  ASSERT_EQ(freeCalls().size(), 1u);
+  EXPECT_EQ(freeCalls()[0].handle, block);
+  EXPECT_EQ(freeCalls()[0].releaseValue, 44);
+  EXPECT_TRUE(freeCalls()[0].contextNull);
+  EXPECT_EQ(lockCalls().size(), 1u);
+}
+
 void hostLockWritingNothing(void*, int32_t, void**, void*) {}
 
 TEST(GraphicBufferExportsTest, YuvImageOverALockWithoutAddressEndsWithAMessage) {

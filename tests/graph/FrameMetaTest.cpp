@@ -151,6 +151,14 @@ TEST(FrameTest, SetMetaEntryRegistersObjectsOnceAndBoxesValues) {
     EXPECT_FLOAT_EQ(frame.readMetaEntry<float>(4, 0.0f), 2.5f);
     EXPECT_EQ(frame.readMetaEntry<int32_t>(5, 42), 42);
     EXPECT_THROW(frame.readMetaEntry<int32_t>(4, 0), Exception);  // a float box read as int
+
+    // The object comes back to its slot after another value took it: still one
+    // registration, so the header frees it once (ASan reports a double free otherwise).
+    auto* replacement = new TestValue(8);
+    frame = frame.setMetaEntry(3, replacement);
+    frame = frame.setMetaEntry(3, object);
+    frame = frame.setMetaEntry(6, object);
+    EXPECT_EQ(header->metaValueCount(), 4);
     frame.getMeta()->clearWritable();
 
     // Outside apply every change makes a copy with count 0, other frames keep theirs.
@@ -234,7 +242,12 @@ class CountingTask : public RenderTask {
 
 TEST(FrameHeaderTest, RenderTaskReplacedOnce) {
   Ref<FrameHeader> header = makeRef<FrameHeader>();
-  EXPECT_THROW(header->setRenderTask(nullptr), Exception);
+  try {
+    header->setRenderTask(nullptr);
+    FAIL() << "null task accepted";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Setting render task to null!");
+  }
   EXPECT_NE(dynamic_cast<DefaultRenderTask*>(header->getRenderTask()), nullptr);
   auto task = std::make_unique<CountingTask>();
   CountingTask* raw = task.get();

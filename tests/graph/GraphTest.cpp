@@ -110,7 +110,11 @@ TEST(GraphTest, InputSourceStampsInputImageAndRegistersPrefilledValues) {
 TEST(GraphTest, MetaAllocatorReplacedOnceFreesDefaultContextNotGraph) {
   Graph graph(nullptr);
   void* context = std::malloc(16);
+  const Graph::MetaAllocator initial = graph.getMetaAllocator();
+  EXPECT_EQ(initial.context, &graph);
+  EXPECT_FALSE(ownerIsFreeable(initial.owner));  // the allocator never owns its graph
   graph.setMetaAllocator([](void*) { return Meta::create(3); }, context, Owner::Receiver);
+  EXPECT_EQ(graph.getMetaAllocator().context, context);
   Ref<Meta> table = Ref<Meta>::share(graph.allocateMeta());
   EXPECT_EQ(table->count(), 3);
   try {

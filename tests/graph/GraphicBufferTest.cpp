@@ -2,6 +2,7 @@
 
 #include "base/ByteBuffer.h"
 #include "base/Exception.h"
+#include "draw/DrawState.h"
 #include "draw/GraphicBuffer.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterYuv420Semiplanar.h"
@@ -164,6 +165,34 @@ TEST(GraphicBufferYuvTest, WrapsOnceLocksAroundCopiesAndFreesTheBufferOnce) {
   EXPECT_EQ(GraphicBufferHost::calls.back().handle, block);
   EXPECT_EQ(GraphicBufferHost::calls.back().value, 33);
   EXPECT_TRUE(GraphicBufferHost::contextsNull);
+}
+
+TEST(GraphicBufferYuvTest, DrawLocksTheInputForReadingAndTheTargetForWriting) {
+  GraphicBufferHost::install();
+  void* sourceBlock = GraphicBufferHost::newBlock(8 * 8 * 3 / 2);
+  void* targetBlock = GraphicBufferHost::newBlock(4 * 4 * 3 / 2);
+  Ref<GraphicBufferYuv420Semiplanar> source = GraphicBufferYuv420Semiplanar::create(
+      GraphicBuffer::create(sourceBlock, nullptr, 0, 8, 8, 8, 17, 0), 8, 8, 8, 64);
+  Ref<GraphicBufferYuv420Semiplanar> target = GraphicBufferYuv420Semiplanar::create(
+      GraphicBuffer::create(targetBlock, nullptr, 0, 4, 4, 4, 17, 0), 4, 4, 4, 16);
+  GraphicBufferHost::calls.clear();
+  DrawState::create(target.get()).setInputImage(source.get()).draw();
+  ASSERT_EQ(GraphicBufferHost::calls.size(), 4u);
+  EXPECT_EQ(GraphicBufferHost::calls[0].name, "lock");
+  EXPECT_EQ(GraphicBufferHost::calls[0].handle, sourceBlock);
+  EXPECT_EQ(GraphicBufferHost::calls[0].usage, 4);
+  EXPECT_EQ(GraphicBufferHost::calls[1].name, "lock");
+  EXPECT_EQ(GraphicBufferHost::calls[1].handle, targetBlock);
+  EXPECT_EQ(GraphicBufferHost::calls[1].usage, 64);
+  EXPECT_EQ(GraphicBufferHost::count("unlock"), 2);
+
+  // A plain raster as input: only the target is locked.
+  Ref<RasterYuv420Semiplanar> plain = RasterYuv420Semiplanar::create(8, 8);
+  GraphicBufferHost::calls.clear();
+  DrawState::create(target.get()).setInputImage(plain.get()).draw();
+  ASSERT_EQ(GraphicBufferHost::calls.size(), 2u);
+  EXPECT_EQ(GraphicBufferHost::calls[0].handle, targetBlock);
+  EXPECT_EQ(GraphicBufferHost::calls[0].usage, 64);
 }
 
 TEST(GraphicBufferYuvTest, RefusedLayoutFreesTheBuffer) {
