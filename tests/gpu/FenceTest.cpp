@@ -4,9 +4,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "GpuTestSupport.h"
 #include "gpu/egl/EGLExtensions.h"
@@ -266,6 +270,54 @@ TEST(ExtensionTableDeathTest, FirstLoadOnTwoThreadsAtOnce) {
         std::_Exit(once && EGLExtensions::loaded() && EGLExtensions::table().eglCreateSyncKHR != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// Fences issued on the GPU thread, their descriptors waited on by a host thread while
+// the futures are already gone: every descriptor must become readable.
+TEST_F(FenceTest, NativeFenceDescriptorStress) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> pending;
+  bool done = false;
+  std::atomic<int> signalled{0};
+  std::thread host([&] {
+    for (;;) {
+      int fd;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return done || !pending.empty(); });
+        if (pending.empty()) return;
+        fd = pending.back();
+        pending.pop_back();
+      }
+      if (readable(fd, 60000)) ++signalled;
+      close(fd);
+    }
+  });
+  constexpr int kFences = 40;
+  for (int i = 0; i < kFences; ++i) {
+    draw(i % 4 == 0 ? 50 : 1);
+    NativeFenceFuture future(*context_);
+    future.sync();
+    const int fd = future.dupFd();
+    ASSERT_GE(fd, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    pending.push_back(fd);
+    changed.notify_one();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    changed.notify_one();
+  }
+  host.join();
+  EXPECT_EQ(signalled.load(), kFences);
 }
 
 }  // namespace

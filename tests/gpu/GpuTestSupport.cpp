@@ -1,5 +1,9 @@
 #include "GpuTestSupport.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -21,6 +25,18 @@ void record(const char* message, void*) {
   }
 }
 
+int pinObject(dl_phdr_info* info, size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libgallium") != nullptr)) {
+    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return 0;
+}
+
+// Keeps the GL driver that eglInitialize loaded mapped after eglTerminate, so that the
+// stacks of its allocations still name it when the leak check runs at exit.
+void pinDriver() { dl_iterate_phdr(&pinObject, nullptr); }
+
 }  // namespace
 
 bool eglAvailable() {
@@ -29,6 +45,7 @@ bool eglAvailable() {
     if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
       return false;
     }
+    pinDriver();
     eglTerminate(display);
     return true;
   }();
@@ -121,7 +138,19 @@ std::vector<uint8_t> readTexture(Context& context, const TextureBase& texture) {
 
 // Mesa loads its driver (and LLVM) at eglInitialize and unloads it at eglTerminate;
 // the one-time state the driver allocates on each load is never freed. Those
-// allocations are the driver's, reached through libEGL_mesa, not ours.
+// allocations are the driver's, not ours. The driver is kept mapped (see
+// pinDriver) so that the leak reports can name it.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:swrast_dri.so\nleak:libgallium\n";
+  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:_dri.so\nleak:libgallium\nleak:libglapi\n";
+}
+
+// Mesa's driver is not built with ThreadSanitizer: its own atomics and locks are
+// invisible to it, so the accesses inside the driver look racy. Those reports are
+// dropped; our own shared state (the display count, the fence pipes) is touched
+// outside the driver and still checked.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:_dri.so\nrace:libEGL_mesa.so\nrace:libLLVM\nrace:libgallium\nrace:libglapi\n"
+         "called_from_lib:_dri.so\ncalled_from_lib:libLLVM\n"
+         // libgcc's unwinder lock, taken while an exception is thrown, is seen half-way.
+         "mutex:_Unwind_Find_FDE\n";
 }

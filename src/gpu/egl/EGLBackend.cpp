@@ -94,14 +94,21 @@ std::unique_ptr<EGLBackend> EGLBackend::create(bool window, EGLNativeDisplayType
 
 void EGLBackend::openDisplay(bool window, EGLNativeDisplayType nativeDisplay) {
   EglCalls& egl = eglCalls();
-  std::lock_guard<std::mutex> lock(gDisplayMutex);
-  display_ = window ? egl.getDisplay(nativeDisplay) : openDefaultDisplay();
+  EGLBoolean initialised = EGL_FALSE;
+  {
+    std::lock_guard<std::mutex> lock(gDisplayMutex);
+    display_ = window ? egl.getDisplay(nativeDisplay) : openDefaultDisplay();
+    if (display_ != EGL_NO_DISPLAY) {
+      // Counted before initialising: a dispose on another thread now sees this user
+      // and leaves the display alone.
+      gDisplayUsers += 1;
+      counted_ = true;
+      initialised = egl.initialize(display_, nullptr, nullptr);
+    }
+  }
+  // Raised outside the lock; the EGL error is per thread, so it is still this call's.
   eglExpectTrue(display_ != EGL_NO_DISPLAY, "eglGetDisplay");
-  // Counted before initialising: a dispose on another thread now sees this user and
-  // leaves the display alone.
-  gDisplayUsers += 1;
-  counted_ = true;
-  eglExpectStatus(egl.initialize(display_, nullptr, nullptr), 1, "eglInitialize");
+  eglExpectStatus(initialised, 1, "eglInitialize");
 }
 
 EGLConfig EGLBackend::chooseConfig(const EGLint* attributes) const {
@@ -208,14 +215,20 @@ void EGLBackend::dispose() {
   context_ = EGL_NO_CONTEXT;
   check(egl.destroySurface(display_, surface_), "eglDestroySurface");
   surface_ = EGL_NO_SURFACE;
+  bool terminated = false;
+  EGLBoolean terminateResult = EGL_TRUE;
   {
     std::lock_guard<std::mutex> lock(gDisplayMutex);
     if (gDisplayUsers == 1) {
-      check(egl.terminate(display_), "eglTerminate");
+      terminated = true;
+      terminateResult = egl.terminate(display_);
     }
     gDisplayUsers -= 1;
     counted_ = false;
     disposed_ = true;
+  }
+  if (terminated) {
+    check(terminateResult, "eglTerminate");
   }
   if (failure) {
     std::rethrow_exception(failure);
