@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/Queue.h"
+#include "base/Vector.h"
 #include "base/VectorQueue.h"
 
 namespace stelmar {
@@ -17,10 +18,19 @@ class BoundedVectorQueue : public Queue<T> {
  public:
   using Dispose = std::function<void(T& evicted)>;
 
-  // Without a dispose function evicted elements are simply dropped (a Ref element
-  // gives up its hold).
+  // Without a dispose function an evicted pointer to a counted object gives up the
+  // queue's hold on it (null is skipped); other elements are simply dropped (a Ref
+  // element gives up its own hold).
   explicit BoundedVectorQueue(int32_t capacity, Dispose dispose = {})
-      : capacity_(capacity < 1 ? 1 : capacity), inner_(capacity_), dispose_(std::move(dispose)) {}
+      : capacity_(capacity < 1 ? 1 : capacity), inner_(capacity_), dispose_(std::move(dispose)) {
+    if constexpr (kIsObjectElement<T>) {
+      if (!dispose_) {
+        dispose_ = [](T& evicted) {
+          if (evicted != nullptr) evicted->decrement();
+        };
+      }
+    }
+  }
   ~BoundedVectorQueue() override { clear(); }
 
   BoundedVectorQueue(const BoundedVectorQueue&) = delete;

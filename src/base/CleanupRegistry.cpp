@@ -1,5 +1,6 @@
 #include "base/CleanupRegistry.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -36,7 +37,17 @@ void CleanupRegistry::run() {
     return;
   }
   std::vector<Entry>& entries = *gEntries;
-  for (int32_t p = 0; !entries.empty() && p <= gHighestPriority; ++p) {
+  // Priorities from 0 upward, visiting only those still registered: the same order as
+  // counting through every priority, without a pass per unused number (or an overflow
+  // when someone registers at the largest one).
+  for (int64_t from = 0; !entries.empty();) {
+    int64_t p = INT64_MAX;
+    for (const Entry& entry : entries) {
+      if (entry.priority >= from && entry.priority < p) p = entry.priority;
+    }
+    if (p > gHighestPriority) {
+      break;  // only negative priorities, or closures below the one running, are left
+    }
     for (size_t i = entries.size(); i-- > 0;) {
       if (i >= entries.size() || entries[i].priority != p) {
         continue;
@@ -53,6 +64,7 @@ void CleanupRegistry::run() {
       }
       if (ownerIsFreeable(closure.owner)) std::free(closure.context);
     }
+    from = p + 1;
   }
   gEntries.reset();
 }

@@ -13,6 +13,7 @@ namespace stelmar {
 // single-threaded load, the run during the single-threaded unload.
 class CleanupRegistry {
  public:
+  // Appends the closure and its priority (`register` is a keyword in C++).
   static void registerClosure(Closure<> closure, int32_t priority);
   static void run();
   static void runAtExit();

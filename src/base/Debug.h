@@ -25,6 +25,8 @@ class Debug {
  public:
   using PrintFunction = void (*)(const char* message, void* context);
 
+  // Takes the text by view: a message built with format() frees itself, so print
+  // also serves where a formatted message would otherwise be printed and freed.
   static void print(std::string_view message, int32_t level);
 
   // Prints the message at level 5 and raises stelmar::Exception with it. The raise

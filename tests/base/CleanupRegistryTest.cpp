@@ -37,8 +37,10 @@ TEST(CleanupRegistryDeathTest, RunsLowerPrioritiesFirstAndTheLastRegisteredFirst
         CleanupRegistry::registerClosure(letterClosure('B'), 0);
         CleanupRegistry::registerClosure(letterClosure('D'), 9);
         CleanupRegistry::registerClosure(letterClosure('C'), 0);
+        CleanupRegistry::registerClosure(letterClosure('F'), INT32_MAX);  // runs last, and the run ends
+        CleanupRegistry::registerClosure(Closure<>{&recordLetter, nullptr, Owner::Receiver}, -1);  // never runs
         CleanupRegistry::run();
-        exitWith(gCalls == "CBADE" && CleanupRegistry::empty(), gCalls);
+        exitWith(gCalls == "CBADEF" && CleanupRegistry::empty(), gCalls);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -6,6 +6,7 @@
 #include "base/BoundedVectorQueue.h"
 #include "base/Exception.h"
 #include "base/LinkedList.h"
+#include "base/RefCounted.h"
 #include "base/SortedVectorList.h"
 #include "base/Vector2D.h"
 #include "base/VectorQueue.h"
@@ -105,6 +106,27 @@ TEST(BoundedVectorQueue, BoundBelowOneIsOne) {
   int disposedAtEnd = 0;
   { BoundedVectorQueue<int> queue(3, [&](int&) { ++disposedAtEnd; }); queue.enqueue(1); queue.enqueue(2); }
   EXPECT_EQ(disposedAtEnd, 2);
+}
+
+// Without a dispose function, evicted and cleared pointers to counted objects are
+// released by the queue (they leaked before); null elements are skipped.
+TEST(BoundedVectorQueue, DefaultDisposeReleasesCountedObjects) {
+  struct Counted : RefCounted {
+    explicit Counted(int* destroyed) : destroyed(destroyed) {}
+    ~Counted() override { ++*destroyed; }
+    int* destroyed;
+  };
+  int destroyed = 0;
+  {
+    BoundedVectorQueue<Counted*> queue(2);
+    queue.enqueue(new Counted(&destroyed));
+    queue.enqueue(nullptr);
+    queue.enqueue(new Counted(&destroyed));  // evicts the first
+    EXPECT_EQ(destroyed, 1);
+    queue.enqueue(new Counted(&destroyed));  // evicts the null
+    EXPECT_EQ(destroyed, 1);
+  }
+  EXPECT_EQ(destroyed, 3);
 }
 
 TEST(LinkedList, IndexRulesAndSearches) {
