@@ -1,6 +1,6 @@
 // What a transformed point costs: FloatTransform3D products and projectPoint2D over a
 // warp mesh (231 points) and a 1080p map (2,073,600 points), next to the same arithmetic
-// written over plain float arrays. The "ns_per_point" / "ns_per_product" counters are the
+// written over plain float arrays. The "time_per_point" / "time_per_product" counters are the
 // figures to read; the ratio between a library row and its plain-array row is the cost
 // of the value types.
 #include <benchmark/benchmark.h>
@@ -36,8 +36,8 @@ std::vector<FloatPoint2D> gridPoints(int64_t count) {
 
 void setPointCounters(benchmark::State& state, int64_t points) {
   state.counters["points"] = static_cast<double>(points);
-  state.counters["ns_per_point"] = benchmark::Counter(
-      static_cast<double>(points) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_point"] = benchmark::Counter(
+      static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- Products ---------------------------------------------------------------------------
@@ -49,8 +49,8 @@ void BM_Product_FloatTransform3D(benchmark::State& state) {
     a = a * b;
     benchmark::DoNotOptimize(a);
   }
-  state.counters["ns_per_product"] =
-      benchmark::Counter(1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_product"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Product_FloatTransform3D);
 
@@ -76,8 +76,8 @@ void BM_Product_PlainArrays(benchmark::State& state) {
     std::memcpy(a, r, sizeof a);
     benchmark::DoNotOptimize(a);
   }
-  state.counters["ns_per_product"] =
-      benchmark::Counter(1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_product"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Product_PlainArrays);
 
