@@ -63,8 +63,15 @@ void quicksort(float* x, int32_t lo, int32_t hi) {
       return;
     }
     const int32_t p = partition(x, lo, hi);
-    quicksort(x, lo, p - 1);
-    lo = p + 1;
+    // The two parts are disjoint, so sorting the smaller one first changes nothing in
+    // the result and keeps the recursion depth logarithmic on adversarial input.
+    if (p - lo < hi - p) {
+      quicksort(x, lo, p - 1);
+      lo = p + 1;
+    } else {
+      quicksort(x, p + 1, hi);
+      hi = p - 1;
+    }
   }
 }
 

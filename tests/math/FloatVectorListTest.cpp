@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -87,6 +88,19 @@ TEST(FloatVectorListTest, MediansAndSort) {
   EXPECT_EQ(range.medianRange(0, 4), 5.0f);
   L tail = L::of({100, 4, 1, 3, 2});
   EXPECT_EQ(tail.medianRange(1, -1), 2.5f);
+}
+
+TEST(FloatVectorListTest, SortOfALongListWithRunsAndDuplicates) {
+  L list;
+  std::vector<float> expected;
+  for (int32_t i = 0; i < 200000; ++i) {
+    const float v = static_cast<float>((i * 7919) % 1000) - (i % 3 == 0 ? 0.5f : 0.0f) + (i > 150000 ? 2000.0f : 0.0f);
+    list.add(v);
+    expected.push_back(v);
+  }
+  list.sort();
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(values(list), expected);
 }
 
 TEST(FloatVectorListTest, MedianFilterShrinksWindowsAtTheEnds) {
