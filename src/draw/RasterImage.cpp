@@ -1,6 +1,7 @@
 #include "draw/RasterImage.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/Debug.h"
@@ -10,6 +11,7 @@
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
 #include "draw/RasterRgba.h"
+#include "math/Saturate.h"
 
 namespace stelmar {
 
@@ -49,6 +51,17 @@ bool clipSegment(FloatPoint2D& a, FloatPoint2D& b, float xMin, float xMax, float
   a = start;
   b = end;
   return true;
+}
+
+// A source coordinate in input pixels, truncated toward zero. Blits and crops hand over
+// whole-pixel boxes normalised by the input size; multiplied back in float, some come
+// out a few ulps below their integer (13 / 22 * 22 is 12.9999995), and truncating those
+// would sample one pixel too far left or up. Values that close to an integer are taken
+// as that integer; genuine fractions still truncate.
+int32_t sourcePixels(float value) {
+  const float nearest = std::round(value);
+  if (std::fabs(value - nearest) <= 8.0f * FLT_EPSILON * std::fabs(nearest)) return saturateToInt32(nearest);
+  return saturateToInt32(value);
 }
 
 }  // namespace
@@ -154,7 +167,12 @@ void RasterImage::fill(ColorRgba) { Debug::error("RasterImage fill unimplemented
 void RasterImage::draw(const DrawState& state) {
   Image* input = state.inputImage();
   // Without an input the kind's own null-image message is the one raised.
-  const IntBox2D srcBox = input != nullptr ? FloatBox2D::toIntBox2D(state.getLocalSource()) : IntBox2D{};
+  IntBox2D srcBox{};
+  if (input != nullptr) {
+    const FloatBox2D local = state.getLocalSource();
+    srcBox = IntBox2D::createFromValues(sourcePixels(local.leftTop.x), sourcePixels(local.leftTop.y),
+                                        sourcePixels(local.size.x), sourcePixels(local.size.y));
+  }
   _draw(input, srcBox, state.getLocalViewport(), state.transform(), state.interpolate(), state.flipX(),
         state.flipY());
 }

@@ -265,10 +265,12 @@ void RasterYuv420Semiplanar::copyFrom(const RasterYuv420Semiplanar& other) {
     other.chroma_->buffer()->copyTo(*chroma_->buffer(), 0, 0);
     return;
   }
-  const size_t lumaBytes = static_cast<size_t>(width());
-  for (int32_t r = 0; r < height(); ++r) std::memcpy(luma_->row(r), other.luma_->row(r), lumaBytes);
-  const size_t chromaBytes = static_cast<size_t>(chroma_->width()) * 2;
-  for (int32_t r = 0; r < chroma_->height(); ++r) std::memcpy(chroma_->row(r), other.chroma_->row(r), chromaBytes);
+  // Every row of either raster spans its whole stride inside its buffer, so the shorter
+  // stride fits both.
+  const size_t rowBytes = static_cast<size_t>(std::min(other.stride(), stride()));
+  for (int32_t r = 0; r < height(); ++r) std::memcpy(luma_->row(r), other.luma_->row(r), rowBytes);
+  const int32_t chromaRows = std::min(chroma_->height(), other.chroma_->height());
+  for (int32_t r = 0; r < chromaRows; ++r) std::memcpy(chroma_->row(r), other.chroma_->row(r), rowBytes);
 }
 
 bool RasterYuv420Semiplanar::save(const std::string& path) {

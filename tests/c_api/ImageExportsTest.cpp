@@ -28,6 +28,43 @@ struct Block {
   uint8_t r, g, b;
 };
 
+// Saves the image (and frees it) under a fresh temporary directory at the given
+// relative path, whose directories do not exist yet, and reads the PNG back as RGB.
+struct SavedPng {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+
+  std::vector<int> at(int x, int y) const {
+    const unsigned char* p = rgb.data() + (y * width + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+SavedPng saveAndRead(stelmar_image* image, const std::string& relative) {
+  SavedPng result;
+  char pattern[] = "/tmp/stelmar-c-api-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    ADD_FAILURE() << "no temporary directory";
+    stelmar_image_free(image);
+    return result;
+  }
+  const std::string dir = pattern;
+  const std::string path = dir + "/" + relative;
+  stelmar_image_save(image, path.c_str());
+  stelmar_image_free(image);
+  int channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &result.width, &result.height, &channels, 3);
+  if (pixels == nullptr) {
+    ADD_FAILURE() << "no PNG at " << path;
+  } else {
+    result.rgb.assign(pixels, pixels + static_cast<size_t>(result.width) * result.height * 3);
+    stbi_image_free(pixels);
+  }
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+  return result;
+}
+
 TEST(ImageExportsTest, HostNv12FrameSavesAsPngIntoNewDirectories) {
   // Four 2 x 2 blocks whose conversions are known exactly, out-of-gamut ones included.
   const Block blocks[4] = {{128, 128, 128, 128, 128, 128},
@@ -51,42 +88,49 @@ TEST(ImageExportsTest, HostNv12FrameSavesAsPngIntoNewDirectories) {
   stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(width, height, stride, luma.data(), chroma.data());
   ASSERT_NE(image, nullptr);
 
-  char pattern[] = "/tmp/stelmar-c-api-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  const std::string path = dir + "/frames/today/frame.png";
-  stelmar_image_save(image, path.c_str());
-  stelmar_image_free(image);
-
-  int w = 0;
-  int h = 0;
-  int channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 3);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(w, width);
-  EXPECT_EQ(h, height);
+  const SavedPng png = saveAndRead(image, "frames/today/frame.png");
+  ASSERT_EQ(png.width, width);
+  ASSERT_EQ(png.height, height);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const Block& block = blocks[(y / 2) * 2 + x / 2];
-      const unsigned char* p = pixels + (y * width + x) * 3;
-      EXPECT_EQ(p[0], block.r) << x << "," << y;
-      EXPECT_EQ(p[1], block.g) << x << "," << y;
-      EXPECT_EQ(p[2], block.b) << x << "," << y;
+      EXPECT_EQ(png.at(x, y), (std::vector<int>{block.r, block.g, block.b})) << x << "," << y;
     }
   }
-  stbi_image_free(pixels);
   // The host's memory is untouched by saving.
   EXPECT_EQ(luma[4], 77);
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-TEST(ImageExportsTest, OddSizesNeedAChromaRowOfWholePairs) {
-  // 5 x 3: three pairs per chroma row (six bytes), two chroma rows.
-  std::vector<uint8_t> luma(6 * 3, 0);
-  std::vector<uint8_t> chroma(6 * 2, 128);
-  stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(5, 3, 6, luma.data(), chroma.data());
+TEST(ImageExportsTest, OddSizesUseTheirLastPartialBlocks) {
+  // 5 x 3: three pairs per chroma row (six bytes), two chroma rows; the last column and
+  // the last row of pixels take the third pair and the second row. The host vectors are
+  // exactly that large, so the sanitizer build sees any read beyond them.
+  const int32_t width = 5;
+  const int32_t height = 3;
+  const int32_t stride = 6;
+  std::vector<uint8_t> luma(static_cast<size_t>(stride) * height, 128);
+  std::vector<uint8_t> chroma(static_cast<size_t>(stride) * ((height + 1) / 2), 128);
+  // Pair (2, 0) is (0, 0) and pair (0, 1) is (255, 255); the others stay neutral.
+  chroma[4] = 0;
+  chroma[5] = 0;
+  chroma[static_cast<size_t>(stride)] = 255;
+  chroma[static_cast<size_t>(stride) + 1] = 255;
+  stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(width, height, stride, luma.data(), chroma.data());
   ASSERT_NE(image, nullptr);
-  stelmar_image_free(image);
+  const SavedPng png = saveAndRead(image, "odd/frame.png");
+  ASSERT_EQ(png.width, width);
+  ASSERT_EQ(png.height, height);
+  const auto rgb = [&](int x, int y) { return png.at(x, y); };
+  // YUV (128, 0, 0) and (128, 255, 255) through the fixed-point tables.
+  const std::vector<int> fromZero = {0, 255, 0};
+  const std::vector<int> fromFull = {255, 0, 255};
+  const std::vector<int> grey = {128, 128, 128};
+  EXPECT_EQ(rgb(4, 0), fromZero);
+  EXPECT_EQ(rgb(4, 1), fromZero);
+  EXPECT_EQ(rgb(3, 0), grey);
+  EXPECT_EQ(rgb(0, 2), fromFull);
+  EXPECT_EQ(rgb(1, 2), fromFull);
+  EXPECT_EQ(rgb(4, 2), grey);
 }
 
 TEST(ImageExportsTest, RefusesBadHostValues) {

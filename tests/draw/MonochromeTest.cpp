@@ -223,6 +223,39 @@ TEST(TextDrawingTest, WritesNearEveryEdgeOfEveryKind) {
     for (int32_t x = 30; x < 40; ++x) lit += rgb->getPixel(x, y).r > 0;
   EXPECT_GT(lit, 0);
   EXPECT_EQ(rgb->row(29)[120], 0);  // the row padding stays untouched
+
+  // An RGBA raster has no draw of its own, so text (a blit through a draw state) is
+  // refused with the draw message rather than written anywhere.
+  auto rgba = RasterRgba::newWithStride(40, 30, 160);
+  expectError([&] { rgba->write("A", atlas, {-3, -3}, BlendMode::None); }, "_draw unimplemented for class RasterRgba!");
+}
+
+// A glyph cut by an edge keeps its scale: every pixel that lands on the image is the
+// atlas pixel under it, one to one, at each of the four edges.
+TEST(TextDrawingTest, CutGlyphsKeepTheirPixels) {
+  auto context = CpuContext::create();
+  RasterMonochrome* atlas = context->rasterFontAtlas();
+  const IntVector2D cell = fontCellSize(*atlas);
+  const IntPoint2D glyph{cell.x * ('W' & 15), cell.y * (('W' >> 4) - 2)};
+  const IntPoint2D positions[] = {{-5, 3}, {3, -11}, {31, 2}, {2, 19}, {-7, -13}, {30, 21}};
+  for (IntPoint2D p : positions) {
+    auto mono = RasterMonochrome::newWithStride(40, 30, 40);
+    auto rgb = RasterRgb::newWithStride(40, 30, 120);
+    mono->write("W", atlas, p, BlendMode::None);
+    rgb->write("W", atlas, p, BlendMode::None);
+    int compared = 0;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const int32_t gx = x - p.x;
+        const int32_t gy = y - p.y;
+        const bool inGlyph = gx >= 0 && gx < cell.x && gy >= 0 && gy < cell.y;
+        const uint8_t want = inGlyph ? atlas->getPixel(glyph.x + gx, glyph.y + gy) : 0;
+        ASSERT_EQ(mono->getPixel(x, y), want) << p.x << "," << p.y << " at " << x << "," << y;
+        ASSERT_EQ(rgb->getPixel(x, y), ColorRgb(want, want, want)) << p.x << "," << p.y << " at " << x << "," << y;
+        compared += inGlyph && want > 0;
+      }
+    EXPECT_GT(compared, 0) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace

@@ -198,6 +198,37 @@ TEST(ResampleTest, BilinearKeepsVerticalInterpolationInAnOffsetBox) {
   for (int32_t y = 0; y < 8; ++y) EXPECT_EQ(target->getPixel(0, y), expected[y]) << y;
 }
 
+TEST(ResampleTest, PixelBoxesSurviveTheirNormalisation) {
+  // The box (13, 0, 9, 1) of a 22-wide source, normalised and multiplied back in float,
+  // comes out just below 13; the draw must still take columns 13 to 21 one to one.
+  std::vector<uint8_t> values(22);
+  for (int32_t x = 0; x < 22; ++x) values[static_cast<size_t>(x)] = static_cast<uint8_t>(x * 10);
+  auto source = RasterMonochrome::newWithStride(22, 1, 22);
+  for (int32_t x = 0; x < 22; ++x) source->setPixel(x, 0, values[static_cast<size_t>(x)]);
+  const std::vector<uint8_t> expected(values.begin() + 13, values.end());
+  for (bool interpolate : {false, true}) {
+    auto target = RasterMonochrome::newWithStride(9, 1, 9);
+    DrawState::create(target.get())
+        .setInputImage(source.get())
+        .setInterpolate(interpolate)
+        .setSourceBox(IntBox2D::createFromValues(13, 0, 9, 1), source->size())
+        .draw();
+    EXPECT_EQ(rowOf(*target, 0), expected) << interpolate;
+  }
+  // The same through the base blit of another kind.
+  auto rgb = RasterRgb::newWithStride(9, 1, 27);
+  rgb->blit(source.get(), {0, 0}, IntBox2D::createFromValues(13, 0, 9, 1), BlendMode::None);
+  for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(rgb->getPixel(x, 0).r, expected[static_cast<size_t>(x)]) << x;
+  // A genuine fraction still truncates: a box from column 2.7 starts at column 2.
+  auto offset = RasterMonochrome::newWithStride(1, 1, 1);
+  DrawState::create(offset.get())
+      .setInputImage(source.get())
+      .setInterpolate(false)
+      .setSource(FloatBox2D::createFromValues(2.7f / 22.0f, 0, 1.0f / 22.0f, 1))
+      .draw();
+  EXPECT_EQ(offset->getPixel(0, 0), 20);
+}
+
 TEST(ResampleTest, ViewportsPastTheTargetAreClipped) {
   auto source = monochrome(2, 2, {1, 2, 3, 4});
   auto target = RasterMonochrome::newWithStride(3, 3, 3);
@@ -414,6 +445,18 @@ TEST(ImageFileTest, LoadFailuresNameThePathAsText) {
   const std::string huge = dir.path() + "/huge.png";
   std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   expectError([&] { RasterImage::open(huge); }, "Failed to load image: " + huge);
+
+  // The printed line carries the prefix of an error that names its type.
+  static std::string printed;
+  printed.clear();
+  Debug::registerCallback([](const char* message, void*) { printed += message; }, nullptr, Owner::Static);
+  try {
+    RasterMonochrome::open(missing);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception&) {
+  }
+  Debug::registerCallback(nullptr, nullptr, Owner::Static);
+  EXPECT_EQ(printed, "X: Failed to load image: " + missing);
 }
 
 TEST(RasterGeometryTest, BadSizesAndBuffersAreRefused) {

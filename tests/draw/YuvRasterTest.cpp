@@ -66,6 +66,15 @@ TEST(YuvRasterTest, SingleBufferLayout) {
   odd->fill(ColorRgba::white());
   EXPECT_EQ(odd->getPixel(640, 480), ColorRgb(255, 255, 255).toColorYuv());
 
+  // An explicit layout keeps its chroma offset; one inside the luma rows is refused.
+  auto laidOut = RasterYuv420Semiplanar::createWithLayout(6, 4, 8, 40);
+  auto* laidOutSlice = dynamic_cast<ByteBufferSlice*>(laidOut->chroma()->buffer().get());
+  ASSERT_NE(laidOutSlice, nullptr);
+  EXPECT_EQ(laidOutSlice->offset(), 40);
+  EXPECT_EQ(laidOutSlice->parent()->size(), 40 + 5 * 8 / 2);
+  expectError([] { RasterYuv420Semiplanar::createWithLayout(6, 4, 8, 31); },
+              "RasterYuv420Semiplanar: chroma offset 31 lies inside the 4 luma rows of stride 8");
+
   auto resized = yuv->resizeTo({7, 4});
   EXPECT_EQ(static_cast<RasterYuv420Semiplanar*>(resized.get())->stride(), 8);
   auto* resizedSlice =
@@ -119,6 +128,51 @@ TEST(YuvRasterTest, ConversionsPixelsAndBlending) {
   EXPECT_EQ(blank->chroma()->getPixel(1, 1), ColorUv(128, 128));
 }
 
+TEST(YuvRasterTest, OddSizedConversionsKeepEveryChromaPair) {
+  // 5 x 3: the last pair of each chroma row covers one column only. With rows one byte
+  // short it would be overwritten by the next row's first pair, and the last one would
+  // end past the buffer.
+  auto rgb = RasterRgb::newWithStride(5, 3, 15);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) rgb->setPixel(x, y, ColorRgb(uint8_t(50 * x), uint8_t(100 * y), uint8_t(30 + x)));
+  const Ref<RasterUv> uv = RasterUv::convertFrom(rgb.get());
+  for (Image* source : {static_cast<Image*>(rgb.get()), static_cast<Image*>(uv.get())}) {
+    auto yuv = RasterYuv420Semiplanar::convertFrom(source);
+    EXPECT_EQ(yuv->stride(), 6);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 5; ++x) {
+        const ColorYuv topLeft = rgb->getPixel(x & ~1, y & ~1).toColorYuv();
+        const ColorYuv got = yuv->getPixel(x, y);
+        EXPECT_EQ(got.u, topLeft.u) << x << "," << y;
+        EXPECT_EQ(got.v, topLeft.v) << x << "," << y;
+      }
+  }
+}
+
+TEST(YuvRasterTest, ResizeIntoHalvesTheBoxForChroma) {
+  // Every chroma pair of an 8 x 8 raster distinct; a 4 x 4 box at (2, 2) onto a 4 x 4
+  // target is one to one, so the target's chroma is exactly pairs (1..2, 1..2).
+  auto source = RasterYuv420Semiplanar::create(8, 8);
+  source->fill(ColorRgba::black());
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) source->chroma()->setPixel(x, y, ColorUv(uint8_t(10 * x), uint8_t(10 * y)));
+  auto target = RasterYuv420Semiplanar::create(4, 4);
+  source->resizeInto(*target, IntBox2D::createFromValues(2, 2, 4, 4));
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 2; ++x)
+      EXPECT_EQ(target->chroma()->getPixel(x, y), ColorUv(uint8_t(10 * (x + 1)), uint8_t(10 * (y + 1)))) << x << y;
+}
+
+TEST(YuvRasterTest, CropAtAnOffsetTakesItsOwnPixels) {
+  // 13 / 22 * 22 is just below 13 in float: the crop must still start at column 13.
+  auto source = RasterYuv420Semiplanar::create(22, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 22; ++x) source->setPixel(x, y, ColorYuv(uint8_t(x * 10), 128, 128));
+  auto crop = source->crop(FloatBox2D::createFromValues(13, 0, 9, 4));
+  ASSERT_EQ(crop->width(), 9);
+  for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(crop->getPixel(x, 1).y, (13 + x) * 10) << x;
+}
+
 TEST(YuvRasterTest, PlaneWiseDrawingHalvesTheChromaViewport) {
   auto source = RasterYuv420Semiplanar::create(8, 8);
   source->fill(ColorRgba(255, 0, 0, 255));
@@ -146,6 +200,21 @@ TEST(YuvRasterTest, CopyBetweenStridesAndCrop) {
   auto b = RasterYuv420Semiplanar::createWithStride(6, 4, 8);
   b->copyFrom(*a);
   EXPECT_TRUE(b->equals(a.get()));
+  // Between unequal strides every row copies the shorter stride: the pixels and the
+  // one padding byte of a 5-wide source row.
+  auto narrow = RasterYuv420Semiplanar::createWithStride(5, 4, 6);
+  for (int32_t i = 0; i < narrow->luma()->buffer()->size(); ++i) narrow->luma()->data()[i] = uint8_t(i + 1);
+  narrow->chroma()->buffer()->fill(9);
+  auto wide = RasterYuv420Semiplanar::createWithStride(5, 4, 8);
+  wide->luma()->buffer()->zero();
+  wide->chroma()->buffer()->zero();
+  wide->copyFrom(*narrow);
+  for (int32_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(wide->luma()->row(r)[5], narrow->luma()->row(r)[5]) << r;
+    EXPECT_EQ(wide->luma()->row(r)[6], 0) << r;
+  }
+  EXPECT_EQ(wide->chroma()->row(1)[5], 9);
+  EXPECT_EQ(wide->chroma()->row(1)[6], 0);
   auto copy = a->copy();
   EXPECT_TRUE(copy->equals(a.get()));
   auto crop = a->crop(FloatBox2D::createFromValues(2, 2, 4, 2));
