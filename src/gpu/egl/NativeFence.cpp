@@ -77,8 +77,11 @@ void PortableNativeFence::sync() {
   const int writeFd = writeFd_;
   writeFd_ = -1;  // the waiter closes it
   waiter_ = std::thread([display, sync, writeFd] {
-    // No GL context is current on this thread, so no flush bit: sync() flushed.
-    EGLExtensions::clientWaitSync(display, sync, 0, EGL_FOREVER_KHR);
+    // No GL context is current on this thread, so no flush bit: sync() flushed. A
+    // driver may end even an unbounded wait early; only a failure (the sync or display
+    // is gone, so nothing is left to wait for) also ends the wait.
+    while (EGLExtensions::clientWaitSync(display, sync, 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
+    }
     const char byte = 1;
     ssize_t written;
     do {
