@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -47,9 +48,12 @@ bool parseFloat(const std::string& text, float& value) {
     value = 0.0f;
     return true;
   }
+  // "nan", "inf" and values beyond the float range are no offset or scale a zoom
+  // could use.
+  errno = 0;
   char* end = nullptr;
   const float parsed = std::strtof(text.c_str(), &end);
-  if (end == text.c_str()) {
+  if (end == text.c_str() || errno == ERANGE || !std::isfinite(parsed)) {
     return false;
   }
   value = parsed;

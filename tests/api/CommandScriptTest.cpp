@@ -178,6 +178,8 @@ TEST_F(CommandScriptTest, MalformedRowsAreSkippedWithAWarning) {
       "1,pan,1\n"
       "1,pan,z,1\n"
       "1,scale\n"
+      "1,scale,nan\n"
+      "1,pan,1,1e39\n"
       "1,stop\n"
       "1,jump,3\n"
       "99999999999999999999,force\n"
@@ -190,7 +192,8 @@ TEST_F(CommandScriptTest, MalformedRowsAreSkippedWithAWarning) {
   EXPECT_EQ(warnings("malformed frame number"), 2);
   EXPECT_EQ(warnings("needs"), 4);
   EXPECT_EQ(warnings("malformed box"), 1);
-  EXPECT_EQ(warnings("malformed offset"), 1);
+  EXPECT_EQ(warnings("malformed offset"), 2);
+  EXPECT_EQ(warnings("malformed scale"), 1);
 }
 
 TEST_F(CommandScriptTest, NumbersParseAsFarAsTheirDigitsGo) {

@@ -12,11 +12,12 @@
 
 namespace {
 
-// An NV12 image over memory the test owns.
+// An NV12 image over memory the test owns. Rows are one byte longer than an odd width
+// needs, so both planes use the same stride.
 class Nv12 {
  public:
   Nv12(int32_t width, int32_t height)
-      : luma_(static_cast<size_t>(width) * static_cast<size_t>(height), 16),
+      : luma_(static_cast<size_t>(width + 1) * static_cast<size_t>(height), 16),
         chroma_(static_cast<size_t>(width + 1) * static_cast<size_t>((height + 1) / 2), 128),
         image_(stelmar_raster_yuv_420_semiplanar_new(width, height, width + 1, luma_.data(), chroma_.data())) {}
   ~Nv12() { stelmar_image_free(image_); }
