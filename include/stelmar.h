@@ -359,7 +359,8 @@ STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new_v2(void* handl
                                                                      intptr_t release_value,
                                                                      intptr_t identity) STELMAR_NOEXCEPT;
 /* Calls the free callback with the handle and release value, then frees the record.
- * NULL is ignored. Not for a buffer that an image has taken over. */
+ * NULL is ignored. A buffer that an image has taken over is the image's to free: this
+ * call ends the process with a message for it. */
 STELMAR_EXPORT void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) STELMAR_NOEXCEPT;
 /* A YUV 4:2:0 semi-planar image over the buffer, which it takes over: luma rows of
  * `stride` bytes, (height + 1) / 2 chroma rows from `chroma_offset` bytes on. The buffer

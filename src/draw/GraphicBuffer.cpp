@@ -107,6 +107,7 @@ GraphicBuffer* GraphicBuffer::allocateFrom(const GraphicBuffer& parent, int32_t 
 
 void GraphicBuffer::free(GraphicBuffer* buffer) {
   if (buffer == nullptr) return;
+  if (buffer->takenOver_) Debug::error("GraphicBuffer: the buffer belongs to an image, which frees it");
   require(currentCallbacks().free, "free");
   delete buffer;
 }
@@ -168,7 +169,9 @@ Ref<GraphicBufferYuv420Semiplanar> GraphicBufferYuv420Semiplanar::create(Graphic
                                                                          int32_t height, int32_t stride,
                                                                          int32_t chromaOffset) {
   if (buffer == nullptr) Debug::error("GraphicBufferYuv420Semiplanar: the graphic buffer is NULL");
+  if (buffer->takenOver_) Debug::error("GraphicBufferYuv420Semiplanar: the graphic buffer belongs to another image");
   std::unique_ptr<GraphicBuffer> owned(buffer);
+  owned->takenOver_ = true;
   Ref<ByteBuffer> pixels = owned->mapYuv420Semiplanar(width, height, stride, chromaOffset);
   const Ref<RasterYuv420Semiplanar> planes =
       RasterYuv420Semiplanar::fromBuffer(std::move(pixels), width, height, stride, chromaOffset);

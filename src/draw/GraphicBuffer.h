@@ -66,7 +66,8 @@ class GraphicBuffer {
                                      int32_t format, int32_t usage);
 
   // Releases a buffer: the host's free callback, then the object. Raises when no free
-  // callback is registered (the buffer is then kept).
+  // callback is registered or an image has taken the buffer over (the buffer is then
+  // kept).
   static void free(GraphicBuffer* buffer);
 
   GraphicBuffer(const GraphicBuffer&) = delete;
@@ -120,6 +121,10 @@ class GraphicBuffer {
   intptr_t allocationValue_;
   intptr_t releaseValue_;
   intptr_t identity_;
+  // Set once an image owns the buffer: the image frees it, nobody else may.
+  bool takenOver_ = false;
+
+  friend class GraphicBufferYuv420Semiplanar;
 };
 
 // An image whose pixels live in a host graphic buffer; the CPU locks the buffer around

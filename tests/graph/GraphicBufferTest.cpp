@@ -151,6 +151,12 @@ TEST(GraphicBufferYuvTest, WrapsOnceLocksAroundCopiesAndFreesTheBufferOnce) {
   EXPECT_EQ(image->chromaGap(), 0);
   EXPECT_EQ(image->width(), 1920);
   EXPECT_EQ(image->luma()->width(), 1920);
+  // The image owns the buffer now: freeing it or wrapping it again is refused, and the
+  // host's free callback is not called.
+  EXPECT_THROW(GraphicBuffer::free(buffer), Exception);
+  EXPECT_THROW(GraphicBufferYuv420Semiplanar::create(buffer, 1920, 1080, 1920, 1920 * 1080), Exception);
+  EXPECT_EQ(GraphicBufferHost::count("free"), 0);
+  EXPECT_EQ(GraphicBufferHost::count("lock"), 1);
 
   Ref<Image> copied = image->copy();
   EXPECT_EQ(GraphicBufferHost::count("lock"), 2);
