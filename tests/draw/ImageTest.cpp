@@ -164,6 +164,7 @@ TEST(ImageTest, UnimplementedOperationsNameTheClass) {
   VectorList<FloatPoint2D> points;
   expectError([&] { base->save("/tmp/x.png"); }, "Image save unimplemented for format!");
   expectError([&] { base->drawPoints(points, Pen()); }, "drawPoints unimplemented for class RecordingImage!");
+  expectError([&] { base->Image::drawLines(points, Pen()); }, "drawLines unimplemented for class RecordingImage!");
   expectError([&] { base->fill(ColorRgba::black()); }, "fill unimplemented for class RecordingImage!");
   expectError([&] { base->create({1, 1}); }, "create unimplemented for class RecordingImage!");
   expectError([&] { base->Image::draw(DrawState::create(base)); },

@@ -314,9 +314,35 @@ TEST(RasterKindsTest, MonochromeDrawsGreyIntoRgbAndNeutralIntoUv) {
   EXPECT_EQ(uv->getPixel(3, 0), ColorUv(128, 128));
 }
 
+// An image that is no raster, as a GPU image is to the CPU kinds.
+class OtherImage : public Image {
+ public:
+  OtherImage() : Image(2, 2) {}
+  Ref<Image> resizeTo(IntVector2D) override { return nullptr; }
+  Ref<Image> copy() override { return nullptr; }
+  float distance(Image*, IntBox2D) override { return 0.0f; }
+};
+
 TEST(RasterKindsTest, KindsRaiseTheirDrawMessages) {
   auto rgba = RasterRgba::newWithStride(2, 2, 8);
   auto rgb = RasterRgb::newWithStride(2, 2, 6);
+  auto other = makeRef<OtherImage>();
+  expectError([&] { DrawState::create(rgb.get()).setInputImage(other.get()).draw(); },
+              "Unsupported image type in RasterRgb draw");
+  expectError([&] { DrawState::create(RasterUv::newWithStride(2, 2, 4).get()).setInputImage(other.get()).draw(); },
+              "Unsupported image type in RasterUv draw");
+  expectError(
+      [&] { DrawState::create(RasterMonochrome::newWithStride(2, 2, 2).get()).setInputImage(other.get()).draw(); },
+      "Unsupported image type in RasterMonochrome draw");
+  // A singular transform cannot be inverted for sampling.
+  expectError(
+      [&] {
+        DrawState::create(rgb.get())
+            .setInputImage(rgb.get())
+            .setTransform(FloatTransform3D::createScaling(0.0f, 1.0f, 1.0f))
+            .draw();
+      },
+      "Determinant is zero in FloatTransform3D inverse()");
   expectError([&] { DrawState::create(rgba.get()).setInputImage(rgb.get()).draw(); },
               "_draw unimplemented for class RasterRgba!");
   expectError([&] { rgba->resizeTo({1, 1}); }, "resizeTo unimplemented for RasterRgba");

@@ -163,6 +163,25 @@ TEST(YuvRasterTest, ResizeIntoHalvesTheBoxForChroma) {
       EXPECT_EQ(target->chroma()->getPixel(x, y), ColorUv(uint8_t(10 * (x + 1)), uint8_t(10 * (y + 1)))) << x << y;
 }
 
+TEST(YuvRasterTest, TransformsAreHalvedForTheChromaPlane) {
+  // A shift by two luma pixels is a shift by one chroma pair.
+  auto source = RasterYuv420Semiplanar::create(8, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x) source->setPixel(x, y, ColorYuv(uint8_t(10 * x), uint8_t(20 * (x / 2)), 50));
+  auto target = RasterYuv420Semiplanar::create(8, 4);
+  DrawState::create(target.get())
+      .setInputImage(source.get())
+      .setInterpolate(false)
+      .setTransform(FloatTransform3D::createTranslation(2, 0, 0))
+      .draw();
+  for (int32_t x = 2; x < 8; ++x) {
+    EXPECT_EQ(target->getPixel(x, 1).y, 10 * (x - 2)) << x;
+    EXPECT_EQ(target->getPixel(x, 1).u, 20 * (x / 2 - 1)) << x;
+  }
+  // Uncovered: the planes' backgrounds.
+  EXPECT_EQ(target->getPixel(0, 0), ColorYuv(0, 127, 127));
+}
+
 TEST(YuvRasterTest, CropAtAnOffsetTakesItsOwnPixels) {
   // 13 / 22 * 22 is just below 13 in float: the crop must still start at column 13.
   auto source = RasterYuv420Semiplanar::create(22, 4);
@@ -191,6 +210,14 @@ TEST(YuvRasterTest, PlaneWiseDrawingHalvesTheChromaViewport) {
   EXPECT_EQ(target->distance(source->luma().get(), IntBox2D{}), FLT_MAX);
   expectError([&] { target->copyFrom(source->luma().get()); },
               "RasterYuv420Semiplanar copyFrom needs a RasterYuv420Semiplanar");
+  // A blit writes the luma plane only, and only from a monochrome raster.
+  auto glyph = RasterMonochrome::newWithStride(2, 2, 2);
+  glyph->fill(ColorRgba(200, 0, 0, 255));
+  target->blit(glyph.get(), {6, 6}, BlendMode::None);
+  EXPECT_EQ(target->getPixel(7, 7).y, 200);
+  EXPECT_EQ(target->chroma()->getPixel(3, 3), ColorUv(128, 128));
+  expectError([&] { target->blit(source.get(), {0, 0}, BlendMode::None); },
+              "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
 }
 
 TEST(YuvRasterTest, CopyBetweenStridesAndCrop) {
