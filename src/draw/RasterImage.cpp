@@ -137,7 +137,11 @@ void RasterImage::drawAntialiasedLine(int32_t x0, int32_t y0, int32_t x1, int32_
   const auto plot = [&](int64_t major, float minorF, bool xMajor) {
     const float fl = std::floor(minorF);
     const float f = std::fabs(minorF - fl);
-    // The minor coordinate is bounded by the end points, which fit in 32 bits.
+    // Rows (or columns) off the image plot nothing; skipping them first also keeps the
+    // conversion defined where an end point near the 32-bit limit rounds past it in float.
+    const int64_t minorMin = xMajor ? rowMin : colMin;
+    const int64_t minorMax = xMajor ? rowMax : colMax;
+    if (!(fl >= static_cast<float>(minorMin - 1) && fl <= static_cast<float>(minorMax))) return;
     const auto minor = static_cast<int32_t>(fl);
     const auto m = static_cast<int32_t>(major);
     p.setAlpha(static_cast<uint8_t>(alpha * (1.0f - f) * 255.0f));

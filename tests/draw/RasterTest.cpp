@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -95,6 +96,13 @@ TEST(RasterPlotTest, DivergedLinePointsAreSkippedOrClipped) {
   r->drawLine({5000000, 5}, {-5000000, 6}, kWhite);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_GT(countNonZero(*r), 64 + 48);
+
+  // End points at the 32-bit limits: the rows they pass lie far off the image, where
+  // the float row would not even convert back to an integer.
+  auto clean = RasterMonochrome::newWithStride(8, 8, 8);
+  clean->drawAntialiasedLine(INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX - 1, kWhite);
+  clean->drawAntialiasedLine(INT32_MIN + 1, INT32_MIN, INT32_MAX, INT32_MIN + 2, kWhite);
+  EXPECT_EQ(countNonZero(*clean), 0);
 }
 
 TEST(RasterBlendTest, AlphaZeroKeepsAndOpaqueReplaces) {
