@@ -170,20 +170,27 @@ std::vector<std::string>* captured = nullptr;
 void capture(const char* message, void*) { captured->push_back(message); }
 
 // A failing close used to raise, which ended the host process from stelmar_result_free.
+// It is a level-4 warning: printed at level 4, dropped at the error level.
 TEST(ResultFenceTest, FailingCloseIsOnlyAWarning) {
-  std::vector<std::string> lines;
-  captured = &lines;
   const int32_t level = Debug::getLevel();
-  Debug::setLevel(0);
-  Debug::registerCallback(&capture, nullptr, Owner::Static);
-  const int fd = openDescriptor();
-  ::close(fd);  // the fence's descriptor is already gone
-  EXPECT_NO_THROW({ ResultFence fence(fd); });
-  Debug::releaseCallback();
+  for (int32_t filter : {4, 5}) {
+    std::vector<std::string> lines;
+    captured = &lines;
+    Debug::setLevel(filter);
+    Debug::registerCallback(&capture, nullptr, Owner::Static);
+    const int fd = openDescriptor();
+    ::close(fd);  // the fence's descriptor is already gone
+    EXPECT_NO_THROW({ ResultFence fence(fd); });
+    Debug::releaseCallback();
+    captured = nullptr;
+    if (filter == 4) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], "ResultFence: Error returned when closing file descriptor");
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
   Debug::setLevel(level);
-  captured = nullptr;
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "ResultFence: Error returned when closing file descriptor");
 }
 
 }  // namespace
