@@ -291,7 +291,15 @@ void RasterYuv420Semiplanar::fill(ColorRgba color) {
 void RasterYuv420Semiplanar::draw(const DrawState& state) {
   DrawState lumaState = state.setTarget(luma_.get());
   const IntBox2D viewport = state.viewport();
-  DrawState chromaState = state.setTarget(chroma_.get()).setViewport(halfBox(viewport));
+  IntBox2D chromaViewport = halfBox(viewport);
+  // An empty viewport means the whole plane; a luma viewport one pixel wide or tall
+  // must not halve into one, or a thin draw would paint over the whole chroma plane.
+  if (static_cast<int64_t>(viewport.size.x) * viewport.size.y != 0 &&
+      static_cast<int64_t>(chromaViewport.size.x) * chromaViewport.size.y == 0) {
+    if (chromaViewport.size.x == 0) chromaViewport.size.x = viewport.size.x > 0 ? 1 : -1;
+    if (chromaViewport.size.y == 0) chromaViewport.size.y = viewport.size.y > 0 ? 1 : -1;
+  }
+  DrawState chromaState = state.setTarget(chroma_.get()).setViewport(chromaViewport);
   chromaState = chromaState.setTransform(FloatTransform3D::createScaling(0.5f, 0.5f, 1.0f) * chromaState.transform() *
                                          FloatTransform3D::createScaling(2.0f, 2.0f, 1.0f));
   if (auto* input = dynamic_cast<RasterYuv420Semiplanar*>(state.inputImage())) {

@@ -206,6 +206,25 @@ TEST(YuvRasterTest, PlaneWiseDrawingHalvesTheChromaViewport) {
   EXPECT_EQ(target->chroma()->getPixel(0, 0), ColorUv(85, 255));
   EXPECT_EQ(target->chroma()->getPixel(1, 1), ColorUv(85, 255));
   EXPECT_EQ(target->chroma()->getPixel(2, 2), ColorUv(128, 128));
+  // A one-pixel-wide viewport keeps a one-pair-wide chroma viewport, not the whole plane.
+  auto thin = RasterYuv420Semiplanar::create(8, 8);
+  thin->fill(ColorRgba::black());
+  DrawState::create(thin.get())
+      .setInputImage(source.get())
+      .setViewport(IntBox2D::createFromValues(3, 2, 1, 4))
+      .draw();
+  EXPECT_EQ(thin->getPixel(3, 5).y, 75);
+  EXPECT_EQ(thin->getPixel(4, 5).y, 0);
+  EXPECT_EQ(thin->chroma()->getPixel(1, 1), ColorUv(85, 255));
+  EXPECT_EQ(thin->chroma()->getPixel(1, 2), ColorUv(85, 255));
+  EXPECT_EQ(thin->chroma()->getPixel(2, 1), ColorUv(128, 128));
+  EXPECT_EQ(thin->chroma()->getPixel(1, 3), ColorUv(128, 128));
+  // A viewport of negative width draws into neither plane.
+  DrawState::create(thin.get())
+      .setInputImage(source.get())
+      .setViewport(IntBox2D::createFromValues(6, 6, -1, 2))
+      .draw();
+  EXPECT_EQ(thin->chroma()->getPixel(3, 3), ColorUv(128, 128));
   EXPECT_EQ(target->distance(target.get(), IntBox2D{}), 0.0f);
   EXPECT_EQ(target->distance(source->luma().get(), IntBox2D{}), FLT_MAX);
   expectError([&] { target->copyFrom(source->luma().get()); },
