@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "draw/RasterMonochrome.h"
 #include "GraphTestSupport.h"
 #include "graph/Frame.h"
 #include "graph/FrameHeader.h"
@@ -261,6 +262,23 @@ TEST(FrameHeaderTest, RenderTaskReplacedOnce) {
   }
   header->runRenderTask(nullptr, nullptr);
   EXPECT_EQ(raw->runs, 1);
+}
+
+TEST(FrameHeaderTest, DefaultRenderTaskDrawsTheSourceUnchangedIntoTheTarget) {
+  Ref<FrameHeader> header = makeRef<FrameHeader>();
+  Ref<RasterMonochrome> source = RasterMonochrome::create(6, 4);
+  Ref<RasterMonochrome> target = RasterMonochrome::create(6, 4);
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 6; ++x) source->setPixel(x, y, static_cast<uint8_t>(10 * y + x));
+  }
+  header->runRenderTask(source.get(), target.get());
+  // Same size, default state: every pixel arrives as it is.
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 6; ++x) {
+      EXPECT_EQ(target->getPixel(x, y), 10 * y + x) << x << "," << y;
+      EXPECT_EQ(source->getPixel(x, y), 10 * y + x);
+    }
+  }
 }
 
 TEST(FrameHeaderTest, ImagesCountedAndEverythingFreedWithHeader) {
