@@ -130,7 +130,11 @@ void identityRow(const Job& job, uint8_t* out, const uint8_t* row0, const uint8_
   const Floats one = {1.0f, 1.0f, 1.0f, 1.0f};
   for (; k + 4 <= columns; k += 4, out += 4 * PS) {
     const int64_t* xs = colX.data() + k;
-    if (xs[0] < 0 || xs[3] >= job.W || xs[1] < 0 || xs[2] < 0 || xs[1] >= job.W || xs[2] >= job.W) break;
+    // Every lane is checked at both ends: under a flip the columns run backwards, so the
+    // last lane is the one that can fall before the source.
+    bool inside = true;
+    for (int32_t lane = 0; lane < 4; ++lane) inside = inside && xs[lane] >= 0 && xs[lane] < job.W;
+    if (!inside) break;
     const float* fs = colF.data() + k;
     const Floats fx = {fs[0], fs[1], fs[2], fs[3]};
     const Floats gx0 = one - fx;
@@ -183,6 +187,277 @@ void identityRow(const Job& job, uint8_t* out, const uint8_t* row0, const uint8_
   }
 }
 
+// The exact integer form of the untransformed bilinear rows. When every column fraction
+// fx and the row fraction fy are multiples of 1/16 (the common 3:2, 2:1, 4:3 ... ratios),
+// write Wx0 = 16 (1 - fx), Wx1 = 16 fx, Wy0 = 16 (1 - fy), Wy1 = 16 fy: each float weight
+// a = (1 - fy)(1 - fx) is exactly A / 256 with A = Wy0 Wx0 <= 256, each product p a is
+// exactly p A / 256 (p A < 2^16), and each partial sum t + p b, t an integer <= 255, is
+// exactly (256 t + p B) / 256 (< 2^24, so float holds it). Every truncation of the blend
+// therefore floors an exact value, trunc(t + p B / 256) = t + (p B >> 8), and the pixel is
+//   (p00 A >> 8) + (p10 B >> 8) + (p01 C >> 8) + (p11 D >> 8),
+// all of it in 16-bit lanes. The equivalence test holds this against the float blend.
+constexpr int32_t kWeightOne = 16;
+
+// Whether a fraction in [0, 1) is a whole number of sixteenths; its weight when it is.
+inline bool sixteenths(float fraction, uint16_t* weight) {
+  const float scaled = fraction * static_cast<float>(kWeightOne);  // exact: a power of two
+  if (!(scaled >= 0.0f && scaled < static_cast<float>(kWeightOne)) || scaled != std::floor(scaled)) return false;
+  *weight = static_cast<uint16_t>(scaled);
+  return true;
+}
+
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+// Per output column of the identity path: the byte offset of the first source pixel and
+// the column weights repeated for each channel, so a row blends as one run of bytes. The
+// second pixel is normally the next one, so both are fetched by one load of 2 x PS bytes;
+// the columns where it is not (the last source column, samples off the source) are
+// listed with their true offsets and fetched separately.
+struct ColumnTable {
+  struct Irregular {
+    int32_t column;
+    int64_t offset0, offset1;
+  };
+  std::vector<int32_t> offset;  // within a row, which holds at most INT32_MAX bytes
+  std::vector<uint16_t> weight0, weight1;  // per byte: Wx0, Wx1
+  std::vector<Irregular> irregular;
+  std::vector<int32_t> outside;            // columns whose sample is off the source
+  bool exact = true;                       // every inside column in sixteenths
+  bool noColumnWeight = true;              // every Wx1 is 0
+  int32_t step = 0;                        // offset increment when it is one for all columns
+};
+
+ColumnTable columnTable(const Job& job, const std::vector<int64_t>& colX, const std::vector<float>& colF) {
+  ColumnTable t;
+  const int32_t ps = job.pixelSize;
+  const size_t columns = colX.size();
+  t.offset.resize(columns);
+  t.weight0.resize(columns * static_cast<size_t>(ps));
+  t.weight1.resize(t.weight0.size());
+  // Any place whose 2 x PS bytes lie on the source row stands in for an irregular column
+  // until its fix-up (a one-pixel row has none: every column is irregular then).
+  const int32_t standIn = std::max(job.W - 2, 0) * ps;
+  for (size_t k = 0; k < columns; ++k) {
+    const int64_t x = colX[k];
+    uint16_t w1 = 0;
+    if (x < 0 || x >= job.W) {
+      t.outside.push_back(static_cast<int32_t>(k));
+      t.irregular.push_back({static_cast<int32_t>(k), 0, 0});
+      t.offset[k] = standIn;
+    } else {
+      if (!sixteenths(colF[k], &w1)) t.exact = false;
+      if (x + 1 < job.W) {
+        t.offset[k] = static_cast<int32_t>(x * ps);
+      } else {
+        t.irregular.push_back({static_cast<int32_t>(k), x * ps, x * ps});
+        t.offset[k] = standIn;
+      }
+    }
+    if (w1 != 0) t.noColumnWeight = false;
+    for (int32_t ch = 0; ch < ps; ++ch) {
+      t.weight0[k * ps + ch] = static_cast<uint16_t>(kWeightOne - w1);
+      t.weight1[k * ps + ch] = w1;
+    }
+  }
+  if (t.irregular.empty() && columns >= 2) {
+    t.step = t.offset[1] - t.offset[0];
+    for (size_t k = 2; k < columns && t.step != 0; ++k) {
+      if (t.offset[k] - t.offset[k - 1] != t.step) t.step = 0;
+    }
+  }
+  return t;
+}
+
+// A source row's two samples for every output column, kept while the next output row may
+// reuse it (a downscale reads most source rows for two output rows). One channel keeps
+// each column's two bytes together; more channels keep the first and second samples in
+// separate runs.
+struct GatheredRow {
+  int64_t row = -1;
+  std::vector<uint8_t> first, second;
+};
+
+template <int32_t PS>
+void gatherRow(const ColumnTable& t, const uint8_t* __restrict source, int32_t sourceWidth, GatheredRow& g) {
+  const size_t columns = t.offset.size();
+  uint8_t* __restrict a = g.first.data();
+  uint8_t* __restrict b = g.second.data();
+  if (sourceWidth >= 2) {
+    // Unrolled: the loop's own increment and test would be half the work of a column.
+    if constexpr (PS == 1) {
+#pragma GCC unroll 8
+      for (size_t k = 0; k < columns; ++k) std::memcpy(a + 2 * k, source + t.offset[k], 2);
+    } else if constexpr (PS == 2) {
+#pragma GCC unroll 8
+      for (size_t k = 0; k < columns; ++k) {
+        uint32_t both;
+        std::memcpy(&both, source + t.offset[k], 4);
+        const uint16_t p0 = static_cast<uint16_t>(both);
+        const uint16_t p1 = static_cast<uint16_t>(both >> 16);
+        std::memcpy(a + 2 * k, &p0, 2);
+        std::memcpy(b + 2 * k, &p1, 2);
+      }
+    } else {
+      for (size_t k = 0; k < columns; ++k) {
+        const uint8_t* p = source + t.offset[k];
+        for (int32_t ch = 0; ch < PS; ++ch) {
+          a[k * PS + ch] = p[ch];
+          b[k * PS + ch] = p[PS + ch];
+        }
+      }
+    }
+  }
+  for (const ColumnTable::Irregular& c : t.irregular) {
+    for (int32_t ch = 0; ch < PS; ++ch) {
+      if constexpr (PS == 1) {
+        a[2 * c.column] = source[c.offset0];
+        a[2 * c.column + 1] = source[c.offset1];
+      } else {
+        a[c.column * PS + ch] = source[c.offset0 + ch];
+        b[c.column * PS + ch] = source[c.offset1 + ch];
+      }
+    }
+  }
+}
+
+inline U16x8 widen(U8x16 v, bool high) {
+  const U8x16 zero = {};
+  return high ? reinterpret_cast<U16x8>(
+                    __builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))
+              : reinterpret_cast<U16x8>(
+                    __builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+
+inline U8x16 narrow(U16x8 low, U16x8 high) {
+  return __builtin_shufflevector(reinterpret_cast<U8x16>(low), reinterpret_cast<U8x16>(high), 0, 2, 4, 6, 8, 10, 12,
+                                 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+
+inline uint8_t exactPixel(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t x0, uint32_t x1,
+                          uint32_t wy0, uint32_t wy1) {
+  return static_cast<uint8_t>(((p00 * (x0 * wy0)) >> 8) + ((p10 * (x1 * wy0)) >> 8) + ((p01 * (x0 * wy1)) >> 8) +
+                              ((p11 * (x1 * wy1)) >> 8));
+}
+
+template <int32_t PS>
+void blendExactRow(const ColumnTable& t, const GatheredRow& top, const GatheredRow& bottom, uint16_t wy1,
+                   uint8_t* __restrict out) {
+  const size_t bytes = t.weight0.size();
+  const uint16_t wy0 = static_cast<uint16_t>(kWeightOne - wy1);
+  const uint16_t* w0 = t.weight0.data();
+  const uint16_t* w1 = t.weight1.data();
+  size_t n = 0;
+  if constexpr (PS == 1) {
+    // Each 16-bit lane holds a column's two samples: low byte the first, high the second.
+    const uint8_t* up = top.first.data();
+    const uint8_t* down = bottom.first.data();
+    for (; n + 16 <= bytes; n += 16) {
+      U16x8 result[2];
+      for (int32_t half = 0; half < 2; ++half) {
+        U16x8 a, c, x0, x1;
+        std::memcpy(&a, up + 2 * n + 16 * half, 16);
+        std::memcpy(&c, down + 2 * n + 16 * half, 16);
+        std::memcpy(&x0, w0 + n + 8 * half, 16);
+        std::memcpy(&x1, w1 + n + 8 * half, 16);
+        result[half] = (((a & 0xFF) * (x0 * wy0)) >> 8) + (((a >> 8) * (x1 * wy0)) >> 8) +
+                       (((c & 0xFF) * (x0 * wy1)) >> 8) + (((c >> 8) * (x1 * wy1)) >> 8);
+      }
+      const U8x16 packed = narrow(result[0], result[1]);
+      std::memcpy(out + n, &packed, 16);
+    }
+    for (; n < bytes; ++n) {
+      out[n] = exactPixel(up[2 * n], up[2 * n + 1], down[2 * n], down[2 * n + 1], w0[n], w1[n], wy0, wy1);
+    }
+  } else {
+    const uint8_t* p00 = top.first.data();
+    const uint8_t* p10 = top.second.data();
+    const uint8_t* p01 = bottom.first.data();
+    const uint8_t* p11 = bottom.second.data();
+    for (; n + 16 <= bytes; n += 16) {
+      U8x16 a, b, c, d;
+      std::memcpy(&a, p00 + n, 16);
+      std::memcpy(&b, p10 + n, 16);
+      std::memcpy(&c, p01 + n, 16);
+      std::memcpy(&d, p11 + n, 16);
+      U16x8 result[2];
+      for (int32_t half = 0; half < 2; ++half) {
+        U16x8 x0, x1;
+        std::memcpy(&x0, w0 + n + 8 * half, 16);
+        std::memcpy(&x1, w1 + n + 8 * half, 16);
+        result[half] = ((widen(a, half) * (x0 * wy0)) >> 8) + ((widen(b, half) * (x1 * wy0)) >> 8) +
+                       ((widen(c, half) * (x0 * wy1)) >> 8) + ((widen(d, half) * (x1 * wy1)) >> 8);
+      }
+      const U8x16 packed = narrow(result[0], result[1]);
+      std::memcpy(out + n, &packed, 16);
+    }
+    for (; n < bytes; ++n) out[n] = exactPixel(p00[n], p10[n], p01[n], p11[n], w0[n], w1[n], wy0, wy1);
+  }
+}
+
+// With every weight on the first sample the blend is (p x 256) >> 8 = p: the samples are
+// copied straight from the source row.
+template <int32_t PS>
+void copyFirstSamples(const ColumnTable& t, const uint8_t* __restrict source, uint8_t* __restrict out) {
+  const size_t columns = t.offset.size();
+  size_t k = 0;
+  if constexpr (PS <= 2) {
+    // Every second source pixel (a 2:1 reduction): the even lanes of consecutive loads.
+    // The last load ends on the pixel after the last sample, which is on the row: no
+    // column is irregular.
+    if (t.step == 2 * PS) {
+      const uint8_t* p = source + t.offset[0];
+      for (; k + 16 / PS <= columns; k += 16 / PS, p += 32) {
+        U8x16 a, b;
+        std::memcpy(&a, p, 16);
+        std::memcpy(&b, p + 16, 16);
+        U8x16 even;
+        if constexpr (PS == 1) {
+          even = narrow(reinterpret_cast<U16x8>(a), reinterpret_cast<U16x8>(b));
+        } else {
+          using U32x4 = uint32_t __attribute__((vector_size(16)));
+          const U16x8 lo = reinterpret_cast<U16x8>(reinterpret_cast<U32x4>(a) & 0xFFFF);
+          const U16x8 hi = reinterpret_cast<U16x8>(reinterpret_cast<U32x4>(b) & 0xFFFF);
+          even = reinterpret_cast<U8x16>(__builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14));
+        }
+        std::memcpy(out + k * PS, &even, 16);
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (; k < columns; ++k) {
+    const uint8_t* p = source + t.offset[k];
+    for (int32_t ch = 0; ch < PS; ++ch) out[k * PS + ch] = p[ch];
+  }
+  for (const ColumnTable::Irregular& c : t.irregular) {
+    for (int32_t ch = 0; ch < PS; ++ch) out[c.column * PS + ch] = source[c.offset0 + ch];
+  }
+}
+
+// One output row by the exact integer blend, the cached gathers of rows y0 and y1 reused
+// where they are cached, the missing one gathered into the slot that holds neither.
+template <int32_t PS>
+void exactRow(const Job& job, const ColumnTable& t, GatheredRow* slots, int64_t y0, int64_t y1, uint16_t wy1,
+              uint8_t* out) {
+  if (wy1 == 0 && t.noColumnWeight) {
+    copyFirstSamples<PS>(t, job.src + y0 * job.srcStride, out);
+    return;
+  }
+  const auto find = [&](int64_t y, int64_t keep) -> const GatheredRow* {
+    for (int32_t i = 0; i < 2; ++i) {
+      if (slots[i].row == y) return &slots[i];
+    }
+    GatheredRow& victim = slots[0].row == keep ? slots[1] : slots[0];
+    gatherRow<PS>(t, job.src + y * job.srcStride, job.W, victim);
+    victim.row = y;
+    return &victim;
+  };
+  const GatheredRow* top = find(y0, -1);
+  // A zero weight adds exactly nothing: the next row need not be read.
+  const GatheredRow* bottom = wy1 == 0 ? top : find(y1, y0);
+  blendExactRow<PS>(t, *top, *bottom, wy1, out);
+}
+
 void bilinear(const Job& job) {
   const float vw = static_cast<float>(job.viewport.size.x);
   const float vh = static_cast<float>(job.viewport.size.y);
@@ -210,6 +485,16 @@ void bilinear(const Job& job) {
     colX[static_cast<size_t>(i - job.cols.begin)] = x;
     colF[static_cast<size_t>(i - job.cols.begin)] = fx;
   }
+  ColumnTable table;
+  GatheredRow slots[2];
+  if (job.identity) {
+    table = columnTable(job, colX, colF);
+    for (GatheredRow& slot : slots) {
+      // One channel keeps both samples of a column in `first`.
+      slot.first.resize(2 * table.weight0.size());
+      slot.second.resize(table.weight0.size());
+    }
+  }
 
   for (int32_t j = job.rows.begin; j < job.rows.end; ++j) {
     const float sy = static_cast<float>(job.srcBox.leftTop.y) + static_cast<float>(job.srcBox.size.y) * j / vh;
@@ -230,7 +515,19 @@ void bilinear(const Job& job) {
       }
       const uint8_t* row0 = job.src + y * job.srcStride;
       // The neighbour row is clamped to the source, past the last row under a flip.
-      const uint8_t* row1 = job.src + std::min<int64_t>(y + 1, job.H - 1) * job.srcStride;
+      const int64_t y1 = std::min<int64_t>(y + 1, job.H - 1);
+      const uint8_t* row1 = job.src + y1 * job.srcStride;
+      uint16_t wy1 = 0;
+      if (table.exact && sixteenths(fy, &wy1)) {
+        switch (ps) {
+          case 1: exactRow<1>(job, table, slots, y, y1, wy1, out); break;
+          case 2: exactRow<2>(job, table, slots, y, y1, wy1, out); break;
+          case 3: exactRow<3>(job, table, slots, y, y1, wy1, out); break;
+          default: exactRow<4>(job, table, slots, y, y1, wy1, out); break;
+        }
+        for (const int32_t k : table.outside) copyPixel(out + static_cast<int64_t>(k) * ps, job.background, ps);
+        continue;
+      }
       switch (ps) {
         case 1: identityRow<1>(job, out, row0, row1, colX, colF, fy); break;
         case 2: identityRow<2>(job, out, row0, row1, colX, colF, fy); break;
