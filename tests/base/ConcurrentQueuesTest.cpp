@@ -72,9 +72,12 @@ TEST(BlockingQueueStress, OneElementReachesExactlyOneOfTwoConsumers) {
   };
   std::thread a(consume), b(consume);
   queue.enqueue(5);
-  while (got.load() == 0) std::this_thread::sleep_for(100us);
+  // Wait for the consumer to have returned, not only counted: it may be held up between
+  // the two on a loaded machine.
+  while (returned.load() == 0) std::this_thread::sleep_for(100us);
   std::this_thread::sleep_for(2ms);
   EXPECT_EQ(returned.load(), 1);  // the other one keeps waiting
+  EXPECT_EQ(got.load(), 1);
   queue.cancel();
   a.join();
   b.join();
