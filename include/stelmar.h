@@ -389,9 +389,10 @@ STELMAR_EXPORT void stelmar_image_save(stelmar_image* image, const char* path) S
  * luma bytes in rows of `stride` bytes at `luma`, and (height + 1) / 2 rows of
  * (width + 1) / 2 (u, v) pairs, also `stride` bytes apart, at `chroma`. Both planes are
  * read and written as whole rows: luma needs stride x height bytes, chroma
- * stride x ((height + 1) / 2), half the luma rows rounded up. The memory stays the host's and must outlive the image. Sizes below 1, a stride that cannot hold a
- * row, a null plane or planes beyond 2 GB end the process with a message. The caller
- * holds one count on the image. */
+ * stride x ((height + 1) / 2), half the luma rows rounded up. The memory stays the
+ * host's and must outlive the image. Sizes below 1, a stride that cannot hold a row, a
+ * null plane or planes beyond 2 GB end the process with a message. The caller holds one
+ * count on the image. */
 STELMAR_EXPORT stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t height, int32_t stride,
                                                                     uint8_t* luma, uint8_t* chroma) STELMAR_NOEXCEPT;
 
