@@ -269,9 +269,35 @@ void RasterMonochrome::computeGradients(IntBox2D box, FloatImage& dx, FloatImage
   if (!holds(dx) || !holds(dy)) {
     Debug::error("RasterMonochrome: gradient images are smaller than the box");
   }
-  float* outX = dx.data();
-  float* outY = dy.data();
+  float* __restrict outX = dx.data();
+  float* __restrict outY = dy.data();
   const int64_t s = stride();
+  // Eight values at a time in portable 128-bit lanes: the tap sums (within +-2295) in
+  // 16-bit lanes, then the same int-to-float conversion and division by 24 per value as
+  // one at a time, so every result is bit for bit the scalar one.
+  using I16x8 = int16_t __attribute__((vector_size(16)));
+  using I32x4 = int32_t __attribute__((vector_size(16)));
+  using F32x4 = float __attribute__((vector_size(16)));
+  using U8x16 = uint8_t __attribute__((vector_size(16)));
+  using U64x2 = uint64_t __attribute__((vector_size(16)));
+  const auto taps = [](const uint8_t* p) {
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof(eight));
+    const U8x16 bytes = reinterpret_cast<U8x16>(U64x2{eight, 0});
+    const U8x16 zero = {};
+    return reinterpret_cast<I16x8>(
+        __builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  };
+  const auto store = [](float* out, I16x8 sum) {
+    const F32x4 divisor = {24.0f, 24.0f, 24.0f, 24.0f};
+    // Sign-extended halves: each 16-bit value moved to the top of its 32-bit lane and back.
+    const I32x4 low = reinterpret_cast<I32x4>(__builtin_shufflevector(sum, sum, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16;
+    const I32x4 high = reinterpret_cast<I32x4>(__builtin_shufflevector(sum, sum, 4, 4, 5, 5, 6, 6, 7, 7)) >> 16;
+    const F32x4 a = __builtin_convertvector(low, F32x4) / divisor;
+    const F32x4 b = __builtin_convertvector(high, F32x4) / divisor;
+    std::memcpy(out, &a, sizeof(a));
+    std::memcpy(out + 4, &b, sizeof(b));
+  };
   for (int64_t y = top; y < bottom; ++y) {
     // Five row pointers walk forward together.
     const uint8_t* r0 = row(static_cast<int32_t>(y)) + left;
@@ -279,7 +305,12 @@ void RasterMonochrome::computeGradients(IntBox2D box, FloatImage& dx, FloatImage
     const uint8_t* um2 = r0 - 2 * s;
     const uint8_t* up2 = r0 + 2 * s;
     const uint8_t* up4 = r0 + 4 * s;
-    for (int64_t x = 0; x < box.size.x; ++x) {
+    int64_t x = 0;
+    for (; x + 8 <= box.size.x; x += 8, outX += 8, outY += 8) {
+      store(outX, taps(r0 + x - 4) - (taps(r0 + x - 2) << 3) + (taps(r0 + x + 2) << 3) - taps(r0 + x + 4));
+      store(outY, taps(um4 + x) - (taps(um2 + x) << 3) + (taps(up2 + x) << 3) - taps(up4 + x));
+    }
+    for (; x < box.size.x; ++x) {
       *outX++ = static_cast<float>(r0[x - 4] - 8 * r0[x - 2] + 8 * r0[x + 2] - r0[x + 4]) / 24.0f;
       *outY++ = static_cast<float>(um4[x] - 8 * um2[x] + 8 * up2[x] - up4[x]) / 24.0f;
     }
