@@ -281,18 +281,20 @@ struct GatheredRow {
 template <int32_t PS>
 void gatherRow(const ColumnTable& t, const uint8_t* __restrict source, int32_t sourceWidth, GatheredRow& g) {
   const size_t columns = t.offset.size();
+  // Locals, or every byte store would make the compiler reload the table's pointer.
+  const int32_t* __restrict offset = t.offset.data();
   uint8_t* __restrict a = g.first.data();
   uint8_t* __restrict b = g.second.data();
   if (sourceWidth >= 2) {
     // Unrolled: the loop's own increment and test would be half the work of a column.
     if constexpr (PS == 1) {
 #pragma GCC unroll 8
-      for (size_t k = 0; k < columns; ++k) std::memcpy(a + 2 * k, source + t.offset[k], 2);
+      for (size_t k = 0; k < columns; ++k) std::memcpy(a + 2 * k, source + offset[k], 2);
     } else if constexpr (PS == 2) {
 #pragma GCC unroll 8
       for (size_t k = 0; k < columns; ++k) {
         uint32_t both;
-        std::memcpy(&both, source + t.offset[k], 4);
+        std::memcpy(&both, source + offset[k], 4);
         const uint16_t p0 = static_cast<uint16_t>(both);
         const uint16_t p1 = static_cast<uint16_t>(both >> 16);
         std::memcpy(a + 2 * k, &p0, 2);
@@ -300,7 +302,7 @@ void gatherRow(const ColumnTable& t, const uint8_t* __restrict source, int32_t s
       }
     } else {
       for (size_t k = 0; k < columns; ++k) {
-        const uint8_t* p = source + t.offset[k];
+        const uint8_t* p = source + offset[k];
         for (int32_t ch = 0; ch < PS; ++ch) {
           a[k * PS + ch] = p[ch];
           b[k * PS + ch] = p[PS + ch];
@@ -340,7 +342,9 @@ inline uint8_t exactPixel(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
                               ((p11 * (x1 * wy1)) >> 8));
 }
 
-template <int32_t PS>
+// Bottom false: the row weight is all on the top row (Wy1 = 0), whose terms alone are
+// formed; the bottom ones add exactly 0.
+template <int32_t PS, bool Bottom>
 void blendExactRow(const ColumnTable& t, const GatheredRow& top, const GatheredRow& bottom, uint16_t wy1,
                    uint8_t* __restrict out) {
   const size_t bytes = t.weight0.size();
@@ -360,8 +364,10 @@ void blendExactRow(const ColumnTable& t, const GatheredRow& top, const GatheredR
         std::memcpy(&c, down + 2 * n + 16 * half, 16);
         std::memcpy(&x0, w0 + n + 8 * half, 16);
         std::memcpy(&x1, w1 + n + 8 * half, 16);
-        result[half] = (((a & 0xFF) * (x0 * wy0)) >> 8) + (((a >> 8) * (x1 * wy0)) >> 8) +
-                       (((c & 0xFF) * (x0 * wy1)) >> 8) + (((c >> 8) * (x1 * wy1)) >> 8);
+        result[half] = (((a & 0xFF) * (x0 * wy0)) >> 8) + (((a >> 8) * (x1 * wy0)) >> 8);
+        if constexpr (Bottom) {
+          result[half] += (((c & 0xFF) * (x0 * wy1)) >> 8) + (((c >> 8) * (x1 * wy1)) >> 8);
+        }
       }
       const U8x16 packed = narrow(result[0], result[1]);
       std::memcpy(out + n, &packed, 16);
@@ -385,8 +391,10 @@ void blendExactRow(const ColumnTable& t, const GatheredRow& top, const GatheredR
         U16x8 x0, x1;
         std::memcpy(&x0, w0 + n + 8 * half, 16);
         std::memcpy(&x1, w1 + n + 8 * half, 16);
-        result[half] = ((widen(a, half) * (x0 * wy0)) >> 8) + ((widen(b, half) * (x1 * wy0)) >> 8) +
-                       ((widen(c, half) * (x0 * wy1)) >> 8) + ((widen(d, half) * (x1 * wy1)) >> 8);
+        result[half] = ((widen(a, half) * (x0 * wy0)) >> 8) + ((widen(b, half) * (x1 * wy0)) >> 8);
+        if constexpr (Bottom) {
+          result[half] += ((widen(c, half) * (x0 * wy1)) >> 8) + ((widen(d, half) * (x1 * wy1)) >> 8);
+        }
       }
       const U8x16 packed = narrow(result[0], result[1]);
       std::memcpy(out + n, &packed, 16);
@@ -424,9 +432,10 @@ void copyFirstSamples(const ColumnTable& t, const uint8_t* __restrict source, ui
       }
     }
   }
+  const int32_t* __restrict offset = t.offset.data();
 #pragma GCC unroll 8
   for (; k < columns; ++k) {
-    const uint8_t* p = source + t.offset[k];
+    const uint8_t* p = source + offset[k];
     for (int32_t ch = 0; ch < PS; ++ch) out[k * PS + ch] = p[ch];
   }
   for (const ColumnTable::Irregular& c : t.irregular) {
@@ -455,7 +464,11 @@ void exactRow(const Job& job, const ColumnTable& t, GatheredRow* slots, int64_t 
   const GatheredRow* top = find(y0, -1);
   // A zero weight adds exactly nothing: the next row need not be read.
   const GatheredRow* bottom = wy1 == 0 ? top : find(y1, y0);
-  blendExactRow<PS>(t, *top, *bottom, wy1, out);
+  if (wy1 == 0) {
+    blendExactRow<PS, false>(t, *top, *bottom, wy1, out);
+  } else {
+    blendExactRow<PS, true>(t, *top, *bottom, wy1, out);
+  }
 }
 
 void bilinear(const Job& job) {
