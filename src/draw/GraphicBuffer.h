@@ -151,7 +151,10 @@ class GraphicBufferYuv420Semiplanar : public RasterYuv420Semiplanar, public Grap
   int64_t chromaGap() const { return int64_t{chromaOffset_} - int64_t{height()} * stride_; }
 
   Ref<Image> copy() override;
-  void copyFrom(const RasterYuv420Semiplanar& other);
+  using RasterYuv420Semiplanar::copyFrom;
+  // Virtual in the raster, so a copy through a base pointer or the Image* overload
+  // still takes the write lock.
+  void copyFrom(const RasterYuv420Semiplanar& other) override;
   void draw(const DrawState& state) override;
 
  protected:

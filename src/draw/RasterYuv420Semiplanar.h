@@ -59,7 +59,7 @@ class RasterYuv420Semiplanar : public RasterImage {
   // Raises when the file cannot be written completely.
   void writeRaw(const std::string& path) const;
   // Other must be a YUV raster of the same size; rows are copied by stride.
-  void copyFrom(const RasterYuv420Semiplanar& other);
+  virtual void copyFrom(const RasterYuv420Semiplanar& other);
   void copyFrom(Image* other);
 
   bool save(const std::string& path) override;

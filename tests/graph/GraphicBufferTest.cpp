@@ -165,6 +165,12 @@ TEST(GraphicBufferYuvTest, WrapsOnceLocksAroundCopiesAndFreesTheBufferOnce) {
   image->copyFrom(*source);
   EXPECT_EQ(GraphicBufferHost::calls[4].usage, 64);
   EXPECT_EQ(GraphicBufferHost::count("unlock"), 3);
+  // Through the raster base and through the Image overload the write lock is taken too.
+  static_cast<RasterYuv420Semiplanar&>(*image).copyFrom(*source);
+  image->copyFrom(static_cast<Image*>(source.get()));
+  EXPECT_EQ(GraphicBufferHost::count("lock"), 5);
+  EXPECT_EQ(GraphicBufferHost::calls[GraphicBufferHost::calls.size() - 2].usage, 64);
+  EXPECT_EQ(GraphicBufferHost::count("unlock"), 5);
 
   image.reset();
   ASSERT_EQ(GraphicBufferHost::count("free"), 1);
