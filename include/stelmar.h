@@ -396,6 +396,61 @@ STELMAR_EXPORT void stelmar_image_save(stelmar_image* image, const char* path) S
 STELMAR_EXPORT stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t height, int32_t stride,
                                                                     uint8_t* luma, uint8_t* chroma) STELMAR_NOEXCEPT;
 
+/* ---- Motion measurements ------------------------------------------------------------ */
+
+/* Time-stamped samples, 24 bytes each, passed by value. A sample is valid for the library
+ * when |x|, |y| and |z| are below 100 and its timestamp is not 0. Angular velocities are
+ * in radians per second about the device axes. */
+typedef struct stelmar_angular_velocity_measurement {
+  float x;
+  float y;
+  float z;
+  stelmar_date_time timestamp;
+} stelmar_angular_velocity_measurement;
+
+typedef struct stelmar_acceleration_measurement {
+  float x;
+  float y;
+  float z;
+  stelmar_date_time timestamp;
+} stelmar_acceleration_measurement;
+
+typedef struct stelmar_lens_position_measurement {
+  float x;
+  float y;
+  float z;
+  stelmar_date_time timestamp;
+} stelmar_lens_position_measurement;
+
+/* Sets of samples, kept in the order added. The host frees the sets it creates, except
+ * one it returns from a sensor function or passes to a buffered sensor's update: the
+ * library takes that one over and frees it. */
+typedef struct stelmar_angular_velocity_measurements stelmar_angular_velocity_measurements;
+typedef struct stelmar_acceleration_measurements stelmar_acceleration_measurements;
+typedef struct stelmar_lens_position_measurements stelmar_lens_position_measurements;
+
+STELMAR_EXPORT stelmar_angular_velocity_measurement stelmar_angular_velocity_measurement_new(
+    float x, float y, float z, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_acceleration_measurement stelmar_acceleration_measurement_new(
+    float x, float y, float z, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_lens_position_measurement stelmar_lens_position_measurement_new(
+    stelmar_float_point_3d position, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+
+STELMAR_EXPORT stelmar_angular_velocity_measurements* stelmar_angular_velocity_measurements_new_v2(void) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_acceleration_measurements* stelmar_acceleration_measurements_new(void) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_lens_position_measurements* stelmar_lens_position_measurements_new_v2(void) STELMAR_NOEXCEPT;
+/* Append a copy of the sample; a NULL set ends the process with a message. */
+STELMAR_EXPORT void stelmar_angular_velocity_measurements_add(stelmar_angular_velocity_measurements* set,
+                                                              stelmar_angular_velocity_measurement measurement) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_acceleration_measurements_add(stelmar_acceleration_measurements* set,
+                                                          stelmar_acceleration_measurement measurement) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_lens_position_measurements_add(stelmar_lens_position_measurements* set,
+                                                           stelmar_lens_position_measurement measurement) STELMAR_NOEXCEPT;
+/* NULL is ignored. */
+STELMAR_EXPORT void stelmar_angular_velocity_measurements_free(stelmar_angular_velocity_measurements* set) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_acceleration_measurements_free(stelmar_acceleration_measurements* set) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_lens_position_measurements_free(stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
