@@ -451,6 +451,36 @@ STELMAR_EXPORT void stelmar_angular_velocity_measurements_free(stelmar_angular_v
 STELMAR_EXPORT void stelmar_acceleration_measurements_free(stelmar_acceleration_measurements* set) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_lens_position_measurements_free(stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
 
+/* ---- Motion sensors ------------------------------------------------------------------ */
+
+/* A motion sensor or orientation provider. A sensor registered with settings belongs to
+ * them and is freed with them; the host frees only sensors it never registered. */
+typedef struct stelmar_motion_sensor stelmar_motion_sensor;
+
+/* Host sample functions: answer a new set with the samples of the window
+ * [start, start + length] of the host's own clock. The library takes the set over and
+ * frees it; a NULL answer counts as no samples. They are called synchronously on the
+ * library thread that needs the samples (any thread), and must not call back into the
+ * context. */
+typedef stelmar_angular_velocity_measurements* (*stelmar_gyro_sensor_function)(stelmar_date_time start,
+                                                                                stelmar_time_span length,
+                                                                                void* user_data);
+typedef stelmar_acceleration_measurements* (*stelmar_accelerometer_function)(stelmar_date_time start,
+                                                                              stelmar_time_span length,
+                                                                              void* user_data);
+
+/* A gyroscope that asks the function for its samples; time offset zero, bias (0, 0, 0),
+ * logging off. A NULL function ends the process with a message. */
+STELMAR_EXPORT stelmar_motion_sensor* stelmar_gyro_sensor_new(stelmar_gyro_sensor_function function,
+                                                              stelmar_time_span sampling_interval,
+                                                              void* user_data) STELMAR_NOEXCEPT;
+/* An accelerometer that asks the function for its samples; time offset zero. */
+STELMAR_EXPORT stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelerometer_function function,
+                                                                stelmar_time_span sampling_interval,
+                                                                void* user_data) STELMAR_NOEXCEPT;
+/* Frees a sensor that was never registered. NULL is ignored. */
+STELMAR_EXPORT void stelmar_motion_sensor_free(stelmar_motion_sensor* sensor) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

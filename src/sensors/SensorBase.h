@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/settings/MotionSensor.h"
+#include "base/DateTime.h"
+#include "base/TimeSpan.h"
+#include "geometry/Point3D.h"
+#include "geometry/Quaternion.h"
+
+namespace stelmar {
+
+// One delivered-sample log line: ticks, then each component as "%8f".
+std::string sampleLogLine(DateTime timestamp, FloatVector3D v);
+std::string sampleLogLine(DateTime timestamp, Quaternion q);
+
+// The state every sensor shares: its nominal sampling interval, its clock offset and
+// the text log of delivered samples that the sensor-logging context saves.
+//
+// The device calibration lives in a higher layer: it reaches a sensor through the
+// plain setters (time offset here, the gyroscope bias and lens transform in the kinds).
+class MotionSensorBase : public MotionSensor {
+ public:
+  // Logging is off after creation.
+  MotionSensorBase(TimeSpan samplingInterval, TimeSpan timeOffset);
+
+  TimeSpan samplingInterval() const { return samplingInterval_; }
+  // Sensor clock minus frame clock.
+  TimeSpan timeOffset() const { return timeOffset_; }
+  void setTimeOffset(TimeSpan offset) { timeOffset_ = offset; }
+
+  bool isLogging() const override { return logging_.load(std::memory_order_relaxed); }
+  void setLogging(bool on) override { logging_.store(on, std::memory_order_relaxed); }
+  // Kinds without a file suffix raise "save Unimplemented for MotionSensor!".
+  void save(const std::string& prefix) override;
+
+ protected:
+  void appendLogLine(std::string line);
+  // Logs the records newer than lastLoggedTicks (and advances it), so overlapping
+  // windows log each sample once and a sample at tick 0 never.
+  template <typename Set>
+  void logNewer(const Set& set, uint64_t& lastLoggedTicks) {
+    for (const auto& record : set.samples()) {
+      if (record.timestamp().ticks() > lastLoggedTicks) {
+        lastLoggedTicks = record.timestamp().ticks();
+        appendLogLine(sampleLogLine(record.timestamp(), record.vector()));
+      }
+    }
+  }
+  // Writes every logged line to the path and empties the log, also when the file
+  // cannot be created (reported at level 4, answer false).
+  bool writeLog(const std::string& path);
+  // Removes and answers the logged lines; a sensor whose log is filled on another
+  // thread overrides it to take its lock.
+  virtual std::vector<std::string> takeLogLines();
+
+ private:
+  TimeSpan samplingInterval_;
+  TimeSpan timeOffset_;
+  std::vector<std::string> logLines_;
+  std::atomic<bool> logging_{false};
+};
+
+}  // namespace stelmar
