@@ -298,7 +298,8 @@ STELMAR_EXPORT void stelmar_context_start(stelmar_context* context) STELMAR_NOEX
 /* Flushes. */
 STELMAR_EXPORT void stelmar_context_stop(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Emits every frame the graph holds: results waiting for them complete with status 1
- * and reach the callback; results left without a frame do too. */
+ * and reach the callback; results left without a frame do too. The latency warm-up then
+ * starts again, as after stelmar_context_start. */
 STELMAR_EXPORT void stelmar_context_flush(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Takes the input over and waits for its result. With a latency of L frames the first
  * L calls after start answer placeholders (status 1, no output image); call k > L

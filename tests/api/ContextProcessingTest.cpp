@@ -21,6 +21,7 @@
 #include "draw/ImageContext.h"
 #include "graph/Graph.h"
 #include "graph/Frame.h"
+#include "stelmar.h"
 
 namespace stelmar {
 namespace {
@@ -113,6 +114,27 @@ TEST_F(ProcessingContextTest, LatencyTwoAnswersTwoPlaceholdersThenTheOutputOfThe
     }
     context->stop();
   }
+}
+
+// A flush between frames empties the delays: one host thread keeps calling process
+// and must get placeholders again instead of waiting for an output that only its own
+// next inputs could push out.
+TEST_F(ProcessingContextTest, FlushBetweenFramesRestartsTheWarmUp) {
+  ScopedStage echo(Stage::warp, factoryOf<EchoFilter>());
+  auto context = ProcessingContext::create(cpuSettings(2));
+  context->start();
+  for (int32_t k = 1; k <= 3; ++k) context->process(taggedInput(k));
+  context->flush();
+  auto next = std::async(std::launch::async, [&context] { return context->process(taggedInput(4)); });
+  const bool answered = next.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(answered) << "process after a flush waits for ever";
+  if (!answered) context->flush();  // lets the waiting call go, so the test can end
+  EXPECT_EQ(next.get()->getStatus(), ResultStatus::placeholder);
+  EXPECT_EQ(context->process(taggedInput(5))->getStatus(), ResultStatus::placeholder);
+  Ref<Result> sixth = context->process(taggedInput(6));
+  EXPECT_EQ(sixth->getStatus(), ResultStatus::ok);
+  EXPECT_EQ(sixth->getSensitivity(), 4);
+  context->stop();
 }
 
 TEST_F(ProcessingContextTest, SendDeliversOneResultPerInputInOrderAndFlushDeliversTheHeldOnes) {
@@ -292,12 +314,20 @@ TEST_F(ProcessingContextTest, TraceLinesBracketEachOperationAtLevelZero) {
   Ref<Image> image = makeRef<CountedImage>(8, 8);
   context->preregisterOutput(image.get());
   image.release();  // the call took this count over
+  Ref<Image> input = makeRef<CountedImage>(8, 8);
+  context->preregisterInput(input.release());
+  context->invalidateBuffers();
+  context->setResultCallback([](Result*) {});
+  context->send(taggedInput(2));
   context->stop();
   const std::vector<std::string> lines = log.lines();
   const std::vector<std::string> expected = {
       "Enter stelmar_context_start",  "Exit stelmar_context_start",
       "Enter stelmar_context_process", "Exit stelmar_context_process",
       "Enter stelmar_context_preregister_output", "Exit stelmar_context_preregister_output",
+      "Enter stelmar_context_preregister_input", "Exit stelmar_context_preregister_input",
+      "Enter stelmar_context_invalidate_buffers", "Exit stelmar_context_invalidate_buffers",
+      "Enter stelmar_context_send", "Exit stelmar_context_send",
       "Enter stelmar_context_stop", "Enter stelmar_context_flush", "Exit stelmar_context_flush",
       "Exit stelmar_context_stop"};
   std::vector<std::string> trace;
@@ -305,6 +335,27 @@ TEST_F(ProcessingContextTest, TraceLinesBracketEachOperationAtLevelZero) {
     if (line.rfind("Enter ", 0) == 0 || line.rfind("Exit ", 0) == 0) trace.push_back(line);
   }
   EXPECT_EQ(trace, expected);
+}
+
+// Creation and release through the exports trace at level 0 exactly: one level up
+// nothing is printed.
+TEST_F(ProcessingContextTest, NewAndFreeTraceAtLevelZeroOnly) {
+  auto newAndFree = [] {
+    stelmar_context_free(stelmar_context_new(reinterpret_cast<stelmar_settings*>(cpuSettings().release())));
+  };
+  {
+    LogCapture quieter(1);
+    newAndFree();
+    EXPECT_EQ(quieter.lines(), std::vector<std::string>{});
+  }
+  LogCapture log(0);
+  newAndFree();
+  std::vector<std::string> trace;
+  for (const std::string& line : log.lines()) {
+    if (line.rfind("Enter ", 0) == 0 || line.rfind("Exit ", 0) == 0) trace.push_back(line);
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"Enter stelmar_context_new", "Exit stelmar_context_new",
+                                             "Enter stelmar_context_flush", "Exit stelmar_context_flush"}));
 }
 
 TEST_F(ProcessingContextTest, OpenGlModesRaiseThatTheirImageContextsAreNotBuiltYet) {

@@ -156,7 +156,9 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   }
   if (general.getMotionCsvEnabled() == 1) keep(chainNodes_, make(Stage::motionCsv, request));
 
-  trackerLinkedNode_ = keep(chainNodes_, make(Stage::trackerLinked, request));
+  trackerLinkedNode_ = keep(chainNodes_, make(Stage::trackerLinked, with([this](StageRequest& r) {
+                                              r.tracker = trackerNode_;
+                                            })));
   autoZoomNode_ = keep(chainNodes_, make(Stage::autoZoom, request));
   LookAheadFilter* zoomDelay = addDelay(settings.autoZoomDelay());
   keep(chainNodes_, make(Stage::autoZoomFollower, with([zoomDelay](StageRequest& r) { r.delay = zoomDelay; })));
@@ -169,9 +171,10 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
                                  r.secondMetaSlot = MetaSlots::frameFlags;
                                })));
     }
-    const bool differences = settings.getParallelBranchSettings().getMode() != 0;
+    const bool differences = settings.getParallelBranchSettings().getFlag() == 1;
     keep(overlayNodes_, make(Stage::frameDifference, with([differences](StageRequest& r) {
                                r.metaSlot = differences ? MetaSlots::frameDifference : 0;
+                               r.secondMetaSlot = MetaSlots::lensCameraWarp;
                              })));
   }
   NodeList unlisted;
@@ -219,7 +222,7 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
     builder.setLastChild(merge);
   }
 
-  boxStartNode_ = add(make(Stage::boxStart, request));
+  boxStartNode_ = add(make(Stage::boxStart, with([this](StageRequest& r) { r.tracker = trackerNode_; })));
   const bool boxes = settings.getTrackerSettings().getDrawFeatures() != 0 || general.getDebugTracksFlag() != 0 ||
                      general.getDebugBoxesFlag() != 0;
   add(make(Stage::trackOverlay, with([boxes](StageRequest& r) { r.metaSlot = boxes ? MetaSlots::debugBoxes : 0; })));

@@ -83,6 +83,9 @@ struct StageRequest {
   int32_t capacity = 0;
   // Which one of several placeholders of one kind is asked for (0 first).
   int32_t index = 0;
+  // The tracker node made earlier in the same main graph (its control), or none: the
+  // tracker-linked stage and the box-start filter work with it.
+  Node* tracker = nullptr;
   // The short version text the info overlay shows.
   std::string versionText;
 };

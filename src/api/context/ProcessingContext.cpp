@@ -108,6 +108,10 @@ void ProcessingContext::flush() {
   {
     std::lock_guard<std::mutex> lock(apiMutex_);
     StelmarContext::flush();
+    // The flush emptied the graph's delays: a later process must answer placeholders
+    // until they are full again, or it would wait for an output that only further
+    // inputs, which its own caller cannot make while it waits, could push out.
+    frameCounter_ = 0;
     ImageContext* imageContext = workerB_->imageContext();
     workerB_->run([imageContext] { ImageContexts::invalidateBuffers(imageContext); });
   }
