@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -140,6 +141,60 @@ TEST_F(EGLBackendTest, SharedBackendsOnTwoThreadsShareObjectsAndTheDisplay) {
   advanceTo(2);
   owner.join();
   EXPECT_EQ(gInitializeCalls.load(), 2);
+  EXPECT_EQ(gTerminateCalls.load(), 1);
+}
+
+// The last backend is disposed on one worker while another worker is inside its
+// eglInitialize: that dispose must see the new user and leave the display up, so the
+// new backend can still be made.
+std::mutex gRaceMutex;
+std::condition_variable gRaceChanged;
+int gRaceStage = 0;
+
+void raceAdvanceTo(int stage) {
+  std::lock_guard<std::mutex> lock(gRaceMutex);
+  gRaceStage = stage;
+  gRaceChanged.notify_all();
+}
+
+bool raceWaitFor(int stage, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(gRaceMutex);
+  return gRaceChanged.wait_for(lock, timeout, [stage] { return gRaceStage >= stage; });
+}
+
+TEST_F(EGLBackendTest, DisposeDuringAnotherWorkersInitialiseKeepsTheDisplay) {
+  gRaceStage = 0;
+  gTerminateCalls = 0;
+  eglCalls().terminate = &countingTerminate;
+  std::atomic<int> terminatesByDispose{-1};
+  std::thread owner([&] {
+    auto first = EGLBackend::createPbuffer(nullptr);
+    raceAdvanceTo(1);
+    raceWaitFor(2, std::chrono::seconds(60));
+    first->dispose();
+    terminatesByDispose = gTerminateCalls.load();
+    raceAdvanceTo(3);
+  });
+  raceWaitFor(1, std::chrono::seconds(60));
+  eglCalls().initialize = [](EGLDisplay display, EGLint* major, EGLint* minor) -> EGLBoolean {
+    const EGLBoolean result = eglInitialize(display, major, minor);
+    raceAdvanceTo(2);
+    // Gives the other worker's dispose the chance to run now; while this worker is
+    // counted as a user, it cannot finish until the initialise is over.
+    raceWaitFor(3, std::chrono::milliseconds(300));
+    return result;
+  };
+  std::string failure = "not run";
+  runOnThread([&] {
+    failure = raisedMessage([] {
+      auto second = EGLBackend::createPbuffer(nullptr);
+      glClear(GL_COLOR_BUFFER_BIT);
+      second->dispose();
+    });
+  });
+  owner.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(terminatesByDispose.load(), 0);
   EXPECT_EQ(gTerminateCalls.load(), 1);
 }
 

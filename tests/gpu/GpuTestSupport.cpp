@@ -137,9 +137,11 @@ std::vector<uint8_t> readTexture(Context& context, const TextureBase& texture) {
 }  // namespace stelmar::gputest
 
 // Mesa loads its driver (and LLVM) at eglInitialize and unloads it at eglTerminate;
-// the one-time state the driver allocates on each load is never freed. Those
-// allocations are the driver's, not ours. The driver is kept mapped (see
-// pinDriver) so that the leak reports can name it.
+// the one-time state the driver allocates on each load is never freed. With the
+// driver kept mapped (see pinDriver) that state stays reachable from the driver's own
+// globals, and the stacks of whatever it still loses name its modules, which are all
+// that is matched here: an allocation made by our code has none of these frames and
+// is still reported.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:_dri.so\nleak:libgallium\nleak:libglapi\n";
 }

@@ -36,13 +36,13 @@ class ContextBase {
   virtual std::unique_ptr<FenceBase> createFence() = 0;
   virtual std::unique_ptr<FramebufferObjectBase> createFramebufferObject(const TextureBase& texture, int32_t width,
                                                                          int32_t height) = 0;
+  virtual std::unique_ptr<QuadBase> createQuad() = 0;
   virtual std::unique_ptr<ShaderProgramBase> createShaderProgram(const std::string& vertexSource,
                                                                  const std::string& fragmentSource) = 0;
   virtual std::unique_ptr<TextureBase> createTexture(int32_t format, int32_t width, int32_t height, int32_t stride,
                                                      const void* pixels, int32_t allocate) = 0;
   virtual std::unique_ptr<VolumeTextureBase> createVolumeTexture(int32_t width, int32_t height, int32_t depth,
                                                                  const void* pixels) = 0;
-  virtual std::unique_ptr<QuadBase> createQuad() = 0;
   virtual std::unique_ptr<RendererBase> createRenderer() = 0;
   virtual std::unique_ptr<VertexArrayObjectBase> createVertexArrayObject(int32_t vertexCount,
                                                                          const FloatPoint3D* positions,
@@ -82,13 +82,13 @@ class Context final : public ContextBase {
   std::unique_ptr<FenceBase> createFence() override;
   std::unique_ptr<FramebufferObjectBase> createFramebufferObject(const TextureBase& texture, int32_t width,
                                                                  int32_t height) override;
+  std::unique_ptr<QuadBase> createQuad() override;
   std::unique_ptr<ShaderProgramBase> createShaderProgram(const std::string& vertexSource,
                                                          const std::string& fragmentSource) override;
   std::unique_ptr<TextureBase> createTexture(int32_t format, int32_t width, int32_t height, int32_t stride,
                                              const void* pixels, int32_t allocate) override;
   std::unique_ptr<VolumeTextureBase> createVolumeTexture(int32_t width, int32_t height, int32_t depth,
                                                          const void* pixels) override;
-  std::unique_ptr<QuadBase> createQuad() override;
   std::unique_ptr<RendererBase> createRenderer() override;
   std::unique_ptr<VertexArrayObjectBase> createVertexArrayObject(int32_t vertexCount, const FloatPoint3D* positions,
                                                                  int32_t textureCoordinateCount,
