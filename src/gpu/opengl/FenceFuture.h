@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "api/context/RenderFence.h"
 #include "base/Promise.h"
 #include "gpu/opengl/Fence.h"
 
@@ -29,13 +30,13 @@ class FenceFuture : public VoidPromise {
 };
 
 // A fence future whose completion can be handed to the host as a file descriptor.
-class NativeFenceFuture final : public FenceFuture {
+class NativeFenceFuture final : public FenceFuture, public NativeFenceSource {
  public:
   explicit NativeFenceFuture(Context& context);
 
   // A new descriptor the caller owns (-1 when there is none); it stays valid and
   // signalled after the future is gone.
-  int32_t dupFd();
+  int32_t dupFd() override;
 };
 
 // How the OpenGL context issues a fence: a native fence future when the device has

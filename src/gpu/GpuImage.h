@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/Promise.h"
+#include "draw/ImageContext.h"
+#include "draw/RasterImage.h"
+
+namespace stelmar {
+
+class GpuImage;
+class RasterYuv420Semiplanar;
+
+// The image context of GPU images: it makes the two-plane images out of its own
+// one-plane kinds and is the way back to rasters.
+class GpuContext : public ImageContext {
+ public:
+  // A new raster holding the image's pixels.
+  virtual Ref<RasterImage> toRaster(GpuImage* image);
+  // The image's pixels into the given raster; complete when returned.
+  virtual std::unique_ptr<Promise> toRasterInto(GpuImage* image, RasterImage* raster);
+  // The base raises "toRasterAsync unimplemented".
+  virtual std::unique_ptr<Future<Ref<RasterImage>>> toRasterAsync(GpuImage* image);
+
+  Ref<Image> createYuv420Semiplanar(IntVector2D size) override;
+  // Both planes must be GPU images.
+  Ref<Image> createYuv420SemiplanarFromPlanes(Image* luma, Image* chroma) override;
+  // The image must be a RasterYuv420Semiplanar; each plane goes through createImage.
+  Ref<Image> createYuv420SemiplanarFrom(Image* image) override;
+
+ protected:
+  GpuContext() = default;
+};
+
+// An image whose pixels live on the GPU of its context. It is used only on the thread
+// of that context, and the context must outlive it.
+class GpuImage : public Image {
+ public:
+  // A new image of the same kind and the given size with this one drawn into it.
+  Ref<Image> resizeTo(IntVector2D size) override;
+  Ref<Image> copy() override;
+  // Raises: GPU images are not compared.
+  float distance(Image* other, IntBox2D box) override;
+
+  // Replaces the pixels from a raster of the matching kind; a raster of another kind
+  // changes nothing.
+  virtual void upload(RasterImage* raster) = 0;
+  virtual Ref<RasterImage> toRasterDefault() = 0;
+  virtual void toRasterDefault(RasterImage* raster) = 0;
+  virtual bool interpolation() const { return interpolation_; }
+  virtual void setInterpolation(bool value) { interpolation_ = value; }
+
+  Ref<RasterImage> toRaster();
+  std::unique_ptr<Promise> toRasterInto(RasterImage* raster);
+  std::unique_ptr<Future<Ref<RasterImage>>> toRasterAsync();
+
+  GpuContext* context() const { return context_; }
+
+ protected:
+  GpuImage(GpuContext* context, int32_t width, int32_t height) : Image(width, height), context_(context) {}
+
+ private:
+  GpuContext* context_;
+  bool interpolation_ = false;
+};
+
+// A luma plane and a chroma plane of half the size (rounded down) in each direction.
+// Holds one reference of each plane, so the planes recycle on their own.
+class GpuYuv420Semiplanar final : public GpuImage {
+ public:
+  // Planes from the context's monochrome and UV creators.
+  static Ref<GpuYuv420Semiplanar> create(GpuContext* context, IntVector2D size);
+  // The image takes the luma's size.
+  static Ref<GpuYuv420Semiplanar> fromPlanes(GpuContext* context, Ref<GpuImage> luma, Ref<GpuImage> chroma);
+  static Ref<GpuYuv420Semiplanar> fromRaster(GpuContext* context, RasterYuv420Semiplanar& raster);
+
+  GpuImage* luma() const { return luma_.get(); }
+  GpuImage* chroma() const { return chroma_.get(); }
+
+  Ref<Image> create(IntVector2D size) override;
+  // Luma (Y, 0, 0, 255) and chroma (U, V, 0, 255) of the colour.
+  void fill(ColorRgba color) override;
+  // The luma plane with the pen, the chroma plane at half the coordinates with a pen
+  // of about half the width.
+  void drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
+  // Into the luma plane only.
+  void drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
+
+  // A RasterYuv420Semiplanar: the planes go into its planes. Other kinds change nothing.
+  void upload(RasterImage* raster) override;
+  Ref<RasterImage> toRasterDefault() override;
+  // The raster must be a RasterYuv420Semiplanar.
+  void toRasterDefault(RasterImage* raster) override;
+  bool interpolation() const override { return luma_->interpolation(); }
+  void setInterpolation(bool value) override;
+
+ private:
+  GpuYuv420Semiplanar(GpuContext* context, Ref<GpuImage> luma, Ref<GpuImage> chroma);
+
+  Ref<GpuImage> luma_;
+  Ref<GpuImage> chroma_;
+};
+
+}  // namespace stelmar

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "base/RecycleQueue.h"
+#include "draw/RasterMonochrome.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterRgba.h"
+#include "draw/RasterUv.h"
+#include "gpu/GpuImage.h"
+#include "gpu/opengl/Context.h"
+#include "gpu/opengl/FenceFuture.h"
+
+namespace stelmar {
+
+class OpenGLContext;
+
+// A GPU image over one texture of its context. Releasing the last reference of a
+// recyclable image parks it in the context's recycle queue, with its texture and
+// framebuffer, instead of deleting it.
+class OpenGLImage : public GpuImage {
+ public:
+  TextureBase& texture() const { return *texture_; }
+  // Bytes per pixel: monochrome 1, UV 2, RGB 3, RGBA 4.
+  int32_t format() const { return format_; }
+  OpenGLContext* openGLContext() const;
+  bool recyclable() const { return recyclable_; }
+  void setRecyclable(bool value) { recyclable_ = value; }
+  // Made over the texture on first use and kept.
+  FramebufferObjectBase& framebuffer();
+
+  // Clears the whole image to the colour (channels beyond the kind's are dropped).
+  void fill(ColorRgba color) override;
+  // A packed raster with the kind's bytes per pixel and at least the image's size;
+  // other kinds change nothing, a smaller raster raises.
+  void upload(RasterImage* raster) override;
+  // Nearest or bilinear sampling for later draws that read this image.
+  void setInterpolation(bool value) override;
+  bool interpolation() const override { return false; }
+
+  // The scaling (1, -1, -1) from the image's centred pixel coordinates (y down) to GL's.
+  FloatTransform3D transform() const { return FloatTransform3D::createScaling(1.0f, -1.0f, -1.0f); }
+
+ protected:
+  // An empty texture of the size.
+  OpenGLImage(OpenGLContext* context, TextureFormat textureFormat, int32_t format, int32_t width, int32_t height);
+  // A texture holding the raster's pixels.
+  OpenGLImage(OpenGLContext* context, TextureFormat textureFormat, int32_t format, const RasterPacked& raster);
+  ~OpenGLImage() override;
+
+  void onLastRelease() override;
+
+ private:
+  std::unique_ptr<TextureBase> texture_;
+  std::unique_ptr<FramebufferObjectBase> framebuffer_;
+  int32_t format_;
+  bool recyclable_ = true;
+};
+
+// One 8-bit channel, read back four texels to an RGBA pixel.
+class OpenGLMonochrome : public OpenGLImage {
+ public:
+  static constexpr int32_t kBytesPerPixel = 1;
+  OpenGLMonochrome(OpenGLContext* context, IntVector2D size);
+  OpenGLMonochrome(OpenGLContext* context, const RasterMonochrome& raster);
+
+  Ref<Image> create(IntVector2D size) override;
+  // A zero-filled RasterMonochrome whose stride is the width rounded up to 4.
+  Ref<RasterImage> toRasterDefault() override;
+  // Into a RasterMonochrome whose stride is a multiple of 4.
+  void toRasterDefault(RasterImage* raster) override;
+};
+
+// Two 8-bit channels, read back two texels to an RGBA pixel.
+class OpenGLUv : public OpenGLImage {
+ public:
+  static constexpr int32_t kBytesPerPixel = 2;
+  OpenGLUv(OpenGLContext* context, IntVector2D size);
+  OpenGLUv(OpenGLContext* context, const RasterUv& raster);
+
+  Ref<Image> create(IntVector2D size) override;
+  // A zero-filled RasterUv whose stride is 2 x width rounded up to 4.
+  Ref<RasterImage> toRasterDefault() override;
+  // Into a RasterUv whose stride is a multiple of 4.
+  void toRasterDefault(RasterImage* raster) override;
+};
+
+// Three 8-bit channels; GL cannot read them back.
+class OpenGLRgb : public OpenGLImage {
+ public:
+  static constexpr int32_t kBytesPerPixel = 3;
+  OpenGLRgb(OpenGLContext* context, IntVector2D size);
+  OpenGLRgb(OpenGLContext* context, const RasterRgb& raster);
+
+  Ref<Image> create(IntVector2D size) override;
+  Ref<RasterImage> toRasterDefault() override;
+  void toRasterDefault(RasterImage* raster) override;
+};
+
+class OpenGLRgba : public OpenGLImage {
+ public:
+  static constexpr int32_t kBytesPerPixel = 4;
+  OpenGLRgba(OpenGLContext* context, IntVector2D size);
+  OpenGLRgba(OpenGLContext* context, const RasterRgba& raster);
+
+  Ref<Image> create(IntVector2D size) override;
+  Ref<RasterImage> toRasterDefault() override;
+  // Into a RasterRgba of at least the image's size.
+  void toRasterDefault(RasterImage* raster) override;
+};
+
+// A read-back that has finished already: it holds the raster.
+class CompletedImageFuture : public Future<Ref<RasterImage>> {
+ public:
+  explicit CompletedImageFuture(Ref<RasterImage> image) : image_(std::move(image)) {}
+  bool waitFor(TimeSpan) override { return true; }
+  void result(Ref<RasterImage>* out, const Ref<RasterImage>&) override {
+    if (out != nullptr) *out = image_;
+  }
+
+ private:
+  Ref<RasterImage> image_;
+};
+
+// The image context of the GPU render mode: OpenGL ES images on the EGL context that
+// is current on the creating thread. Used only on that thread; it must outlive every
+// image it made. Released images wait in a recycle queue (up to 60) and are handed out
+// again by exact kind and size, with whatever pixels they last held.
+class OpenGLContext : public GpuContext {
+ public:
+  static constexpr int32_t kRecycleCapacity = 60;
+
+  // Over a new 1 x 1 pbuffer; with a share context, GL objects are shared with it.
+  static std::unique_ptr<OpenGLContext> create(const OpenGLContext* share);
+  // Over an existing GL device context; none raises "Failed to create OpenGLContext
+  // backend!".
+  static std::unique_ptr<OpenGLContext> createFromContext(std::unique_ptr<Context> glContext);
+  ~OpenGLContext() override;
+
+  Ref<Image> createMonochrome(IntVector2D size) override;
+  Ref<Image> createRgb(IntVector2D size) override;
+  Ref<Image> createRgba(IntVector2D size) override;
+  Ref<Image> createUv(IntVector2D size) override;
+  // A GPU image with the raster's pixels: a recycled one of the kind and size refilled,
+  // or a new one.
+  Ref<Image> createImage(Image* image) override;
+  // A fence future synced at once; a native fence future when the device has them.
+  std::unique_ptr<Promise> fence() override;
+  void swapBuffers() override;
+  // The raster font atlas on the GPU, uploaded on first use.
+  Image* fontAtlas() override { return fontAtlasImage(); }
+
+  std::unique_ptr<Promise> toRasterInto(GpuImage* image, RasterImage* raster) override;
+  // The read-back has finished when the future is returned.
+  std::unique_ptr<Future<Ref<RasterImage>>> toRasterAsync(GpuImage* image) override;
+
+  // The first queued image (oldest first) that is a T of exactly the size, taken out
+  // of the queue; none when no image matches.
+  template <typename T>
+  Ref<T> takeRecycled(IntVector2D size) {
+    static_assert(std::is_base_of_v<OpenGLImage, T>);
+    OpenGLImage* taken = recycleQueue_.takeWhere([size](OpenGLImage* const& image) {
+      return dynamic_cast<T*>(image) != nullptr && image->width() == size.x && image->height() == size.y;
+    });
+    return Ref<T>::share(static_cast<T*>(taken));
+  }
+  // Parks an image whose last reference went; a full queue releases its oldest for good.
+  void recycle(OpenGLImage* image);
+  int32_t recycledCount() const { return recycleQueue_.count(); }
+
+  // Draws a one- or two-channel image into an RGBA target so that each target pixel of
+  // a row holds the next four bytes of the image's row (four monochrome texels or two
+  // UV texels); bytes past the image's width repeat its last texel. Any other kind
+  // raises "invalid type of GpuImage in packToRgba".
+  void packToRgba(OpenGLImage* image, OpenGLImage* target, IntBox2D viewport);
+
+  Context& glContext() const { return *glContext_; }
+  Image* fontAtlasImage();
+
+ private:
+  explicit OpenGLContext(std::unique_ptr<Context> glContext);
+
+  // Released last: the images, programs and renderer below delete GL objects.
+  std::unique_ptr<Context> glContext_;
+  std::unique_ptr<ShaderProgramBase> packFourProgram_;
+  std::unique_ptr<ShaderProgramBase> packTwoProgram_;
+  std::unique_ptr<RendererBase> renderer_;
+  RecycleQueue<OpenGLImage*> recycleQueue_;
+  Ref<Image> fontAtlasImage_;
+};
+
+}  // namespace stelmar
