@@ -1,11 +1,12 @@
 #include "camera/CameraModule.h"
+#include "camera/CameraWarp.h"
 #include "sensors/SensorsModule.h"
 
 namespace stelmar {
 
 // Components of this folder with static state add their modules to this import list.
 Module& cameraModule() {
-  static Module module("camera", {&sensorsModule});
+  static Module module("camera", {&sensorsModule, &cameraWarpModule});
   return module;
 }
 
