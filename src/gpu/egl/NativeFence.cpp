@@ -56,19 +56,19 @@ void PortableNativeFence::sync() {
   if (sync_ != EGL_NO_SYNC_KHR || finished_) {
     return;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    Debug::error("Failed to create the pipe of a native fence");
-  }
   sync_ = EGLExtensions::createSync(display_, EGL_SYNC_FENCE_KHR, nullptr);
   glFlush();
   if (sync_ == EGL_NO_SYNC_KHR) {
     // Nothing to wait on later: finish the work now so that "no descriptor" is true.
-    close(fds[0]);
-    close(fds[1]);
     glFinish();
     finished_ = true;
     return;
+  }
+  // Made after the sync object, so that neither a missing entry point nor a failed
+  // pipe leaves descriptors behind (the destructor deletes the sync object).
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    Debug::error("Failed to create the pipe of a native fence");
   }
   readFd_ = fds[0];
   writeFd_ = fds[1];

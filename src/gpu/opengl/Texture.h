@@ -83,6 +83,7 @@ class Texture final : public TextureBase {
   void bind(int32_t unit) override;
   void unbind() override;
   void upload(const void* pixels, int32_t stride) override;
+  using TextureBase::upload;
   void setMagFilter(int32_t interpolation) override;
   void setMinFilter(int32_t filterMode) override;
   void setFilter(int32_t interpolation) override;
