@@ -482,6 +482,23 @@ STELMAR_EXPORT stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelero
 /* Frees a sensor that was never registered. NULL is ignored. */
 STELMAR_EXPORT void stelmar_motion_sensor_free(stelmar_motion_sensor* sensor) STELMAR_NOEXCEPT;
 
+/* Sensors that keep the newest 500 samples the host pushes into them, for hosts that
+ * deliver samples as their sensor framework produces them. Time offset zero (bias
+ * (0, 0, 0), identity lens transform). */
+STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_gyro_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_acceleration_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_lens_position_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
+/* Callable from any host thread, also while a context reads the sensor. The sensor takes
+ * the set over and frees it. Only samples newer than the newest buffered one are kept,
+ * in timestamp order; of a batch larger than the buffer only its newest 500. A NULL set
+ * or a sensor of another kind ends the process with a message. */
+STELMAR_EXPORT void stelmar_buffered_gyro_sensor_update(stelmar_motion_sensor* sensor,
+                                                        stelmar_angular_velocity_measurements* set) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_buffered_acceleration_sensor_update(stelmar_motion_sensor* sensor,
+                                                                stelmar_acceleration_measurements* set) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_buffered_lens_position_sensor_update(stelmar_motion_sensor* sensor,
+                                                                 stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

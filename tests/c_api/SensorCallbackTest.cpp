@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "stelmar.h"
 
 namespace {
 
 int calls = 0;
+
+void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
 
 stelmar_angular_velocity_measurements* gyroSamples(stelmar_date_time, stelmar_time_span, void*) {
   ++calls;
@@ -32,5 +36,5 @@ TEST(SensorCallback, UnregisteredSensorsAreFreedByTheHostWithoutCallingIt) {
 }
 
 TEST(SensorCallbackDeathTest, NullFunctionIsReported) {
-  EXPECT_DEATH(stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr), "function is NULL");
+  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr)), "function is NULL");
 }

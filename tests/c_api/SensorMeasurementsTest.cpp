@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "stelmar.h"
 
@@ -52,9 +53,13 @@ TEST(SensorMeasurements, SetsAreCreatedFilledAndFreed) {
   stelmar_lens_position_measurements_free(nullptr);
 }
 
+namespace {
+void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+}  // namespace
+
 TEST(SensorMeasurementsDeathTest, AddingToANullSetIsReported) {
-  EXPECT_DEATH(stelmar_angular_velocity_measurements_add(nullptr, stelmar_angular_velocity_measurement_new(0, 0, 0, {1})),
+  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_angular_velocity_measurements_add(nullptr, stelmar_angular_velocity_measurement_new(0, 0, 0, {1}))),
                "stelmar_angular_velocity_measurements_add: set is NULL");
-  EXPECT_DEATH(stelmar_lens_position_measurements_add(nullptr, stelmar_lens_position_measurement_new({0, 0, 0}, {1})),
+  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_lens_position_measurements_add(nullptr, stelmar_lens_position_measurement_new({0, 0, 0}, {1}))),
                "stelmar_lens_position_measurements_add: set is NULL");
 }

@@ -223,8 +223,8 @@ TEST(CallbackSensors, KindsWithoutSuffixRefuseToSave) {
 }
 
 TEST(CallbackSensorsDeathTest, NullHostFunctionIsReported) {
-  EXPECT_DEATH(stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr), "stelmar_gyro_sensor_new: function is NULL");
-  EXPECT_DEATH(stelmar_accelerometer_new(nullptr, stelmar_time_span{1}, nullptr),
+  EXPECT_DEATH((printToStderr(), stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr)), "stelmar_gyro_sensor_new: function is NULL");
+  EXPECT_DEATH((printToStderr(), stelmar_accelerometer_new(nullptr, stelmar_time_span{1}, nullptr)),
                "stelmar_accelerometer_new: function is NULL");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,12 @@ class LogCapture {
   std::vector<std::string> lines_;
   int32_t previousLevel_ = 2;
 };
+
+// Death tests read standard error, while the default printer writes to standard output
+// unflushed; the dying process prints through this instead.
+inline void printToStderr() {
+  Debug::registerCallback([](const char* message, void*) { std::fprintf(stderr, "%s\n", message); }, nullptr,
+                          Owner::Static);
+}
 
 }  // namespace stelmar
