@@ -230,6 +230,13 @@ std::unique_ptr<OpenGLContext> OpenGLContext::create(const OpenGLContext* share)
   return createFromContext(Context::createPbuffer(share != nullptr ? share->glContext_.get() : nullptr));
 }
 
+ImageContext* OpenGLContext::createForWorker(ImageContext* share) {
+  if (share != nullptr && dynamic_cast<OpenGLContext*>(share) == nullptr) {
+    Debug::error("An OpenGLContext shares GL objects only with another OpenGLContext");
+  }
+  return create(static_cast<OpenGLContext*>(share)).release();
+}
+
 std::unique_ptr<OpenGLContext> OpenGLContext::createFromContext(std::unique_ptr<Context> glContext) {
   if (!glContext) {
     Debug::error("Failed to create OpenGLContext backend!");

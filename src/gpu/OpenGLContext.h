@@ -137,6 +137,9 @@ class OpenGLContext : public GpuContext {
   // Over an existing GL device context; none raises "Failed to create OpenGLContext
   // backend!".
   static std::unique_ptr<OpenGLContext> createFromContext(std::unique_ptr<Context> glContext);
+  // The image context of a processing worker: made on the calling thread, sharing GL
+  // objects with share when that is an OpenGLContext. Owned by the caller.
+  static ImageContext* createForWorker(ImageContext* share);
   ~OpenGLContext() override;
 
   Ref<Image> createMonochrome(IntVector2D size) override;
