@@ -245,10 +245,9 @@ std::unique_ptr<OpenGLContext> OpenGLContext::createFromContext(std::unique_ptr<
 }
 
 OpenGLContext::OpenGLContext(std::unique_ptr<Context> glContext)
-    : glContext_(std::move(glContext)), recycleQueue_(kRecycleCapacity, [](OpenGLImage*& image) {
-        image->setRecyclable(false);
-        image->decrement();
-      }) {
+    : glContext_(std::move(glContext)),
+      recycleQueue_(kRecycleCapacity, [this](OpenGLImage*& image) { disposeOf(image); }),
+      owner_(std::this_thread::get_id()) {
   packFourProgram_ = glContext_->createShaderProgram(kPackVertexSource, std::string(kPackFragmentHeader) + kPackFourFragmentBody);
   packTwoProgram_ = glContext_->createShaderProgram(kPackVertexSource, std::string(kPackFragmentHeader) + kPackTwoFragmentBody);
   renderer_ = glContext_->createRenderer();
@@ -263,24 +262,51 @@ OpenGLContext::~OpenGLContext() {
   packTwoProgram_.reset();
   renderer_.reset();
   recycleQueue_.clear();
+  deletePending();
+}
+
+void OpenGLContext::disposeOf(OpenGLImage* image) {
+  image->setRecyclable(false);
+  if (std::this_thread::get_id() == owner_) {
+    image->decrement();
+    return;
+  }
+  std::lock_guard<std::mutex> lock(pendingMutex_);
+  pending_.push_back(image);
+  hasPending_.store(true);
+}
+
+void OpenGLContext::deletePending() {
+  if (!hasPending_.load()) return;
+  std::vector<OpenGLImage*> images;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    images.swap(pending_);
+    hasPending_.store(false);
+  }
+  for (OpenGLImage* image : images) image->decrement();
 }
 
 Ref<Image> OpenGLContext::createMonochrome(IntVector2D size) {
+  deletePending();
   if (Ref<OpenGLMonochrome> image = takeRecycled<OpenGLMonochrome>(size)) return image;
   return Ref<Image>::share(new OpenGLMonochrome(this, size));
 }
 
 Ref<Image> OpenGLContext::createRgb(IntVector2D size) {
+  deletePending();
   if (Ref<OpenGLRgb> image = takeRecycled<OpenGLRgb>(size)) return image;
   return Ref<Image>::share(new OpenGLRgb(this, size));
 }
 
 Ref<Image> OpenGLContext::createRgba(IntVector2D size) {
+  deletePending();
   if (Ref<OpenGLRgba> image = takeRecycled<OpenGLRgba>(size)) return image;
   return Ref<Image>::share(new OpenGLRgba(this, size));
 }
 
 Ref<Image> OpenGLContext::createUv(IntVector2D size) {
+  deletePending();
   if (Ref<OpenGLUv> image = takeRecycled<OpenGLUv>(size)) return image;
   return Ref<Image>::share(new OpenGLUv(this, size));
 }
@@ -299,6 +325,7 @@ Ref<Image> imageFromRaster(OpenGLContext* context, Raster& raster) {
 }  // namespace
 
 Ref<Image> OpenGLContext::createImage(Image* image) {
+  deletePending();
   if (auto* raster = dynamic_cast<RasterMonochrome*>(image)) {
     return imageFromRaster<OpenGLMonochrome>(this, *raster);
   }
@@ -317,11 +344,15 @@ Ref<Image> OpenGLContext::createImage(Image* image) {
   Debug::error("Unknown input format in OpenGLContext createImage");
 }
 
-std::unique_ptr<Promise> OpenGLContext::fence() { return issueFence(*glContext_); }
+std::unique_ptr<Promise> OpenGLContext::fence() {
+  deletePending();
+  return issueFence(*glContext_);
+}
 
 void OpenGLContext::swapBuffers() { glContext_->swapBuffers(); }
 
 std::unique_ptr<Promise> OpenGLContext::toRasterInto(GpuImage* image, RasterImage* raster) {
+  deletePending();
   auto* bufferImage = dynamic_cast<GraphicBufferYuv420Semiplanar*>(raster);
   if (bufferImage == nullptr) {
     return GpuContext::toRasterInto(image, raster);

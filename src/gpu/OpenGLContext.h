@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <type_traits>
 
 #include "base/RecycleQueue.h"
@@ -170,6 +174,8 @@ class OpenGLContext : public GpuContext {
     return Ref<T>::share(static_cast<T*>(taken));
   }
   // Parks an image whose last reference went; a full queue releases its oldest for good.
+  // Safe on any thread: an image evicted on another thread keeps its GL objects until
+  // the context's next creation, read-back or fence on its own thread deletes them.
   void recycle(OpenGLImage* image);
   int32_t recycledCount() const { return recycleQueue_.count(); }
 
@@ -185,6 +191,10 @@ class OpenGLContext : public GpuContext {
  private:
   explicit OpenGLContext(std::unique_ptr<Context> glContext);
 
+  // GL objects may be deleted only on the thread whose EGL context made them.
+  void disposeOf(OpenGLImage* image);
+  void deletePending();
+
   // Released last: the images, programs and renderer below delete GL objects.
   std::unique_ptr<Context> glContext_;
   std::unique_ptr<ShaderProgramBase> packFourProgram_;
@@ -192,6 +202,10 @@ class OpenGLContext : public GpuContext {
   std::unique_ptr<RendererBase> renderer_;
   RecycleQueue<OpenGLImage*> recycleQueue_;
   Ref<Image> fontAtlasImage_;
+  std::thread::id owner_;
+  std::mutex pendingMutex_;
+  std::vector<OpenGLImage*> pending_;
+  std::atomic<bool> hasPending_{false};
 };
 
 }  // namespace stelmar

@@ -237,6 +237,21 @@ TEST_F(OpenGLContextTest, FullQueueEvictsTheOldest) {
   EXPECT_EQ(context_->recycledCount(), OpenGLContext::kRecycleCapacity - 2);
 }
 
+TEST_F(OpenGLContextTest, AnImageEvictedOnAnotherThreadIsDeletedOnTheContextsThreadStress) {
+  std::vector<Ref<Image>> images;
+  for (int32_t i = 0; i < OpenGLContext::kRecycleCapacity + 1; ++i) {
+    images.push_back(context_->createMonochrome({i + 1, 2}));
+  }
+  const GLuint oldestTexture = static_cast<OpenGLImage&>(*images[0]).texture().name();
+  for (int32_t i = 0; i < OpenGLContext::kRecycleCapacity; ++i) images[i].reset();
+  // No EGL context is current on that thread, so GL calls there would go nowhere.
+  std::thread([&images] { images.back().reset(); }).join();
+  EXPECT_EQ(context_->recycledCount(), OpenGLContext::kRecycleCapacity);
+  EXPECT_TRUE(glIsTexture(oldestTexture));
+  Ref<Image> next = context_->createRgba({1, 1});
+  EXPECT_FALSE(glIsTexture(oldestTexture));
+}
+
 TEST_F(OpenGLContextTest, SteadyReadBackReusesItsPackingImage) {
   Ref<Image> image = context_->createMonochrome({64, 8});
   image->fill(ColorRgba(9, 0, 0, 255));
