@@ -499,6 +499,16 @@ STELMAR_EXPORT void stelmar_buffered_acceleration_sensor_update(stelmar_motion_s
 STELMAR_EXPORT void stelmar_buffered_lens_position_sensor_update(stelmar_motion_sensor* sensor,
                                                                  stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
 
+/* Hands the sensor over to the settings, which free it with themselves. A gyroscope
+ * becomes the settings' rotation source (wrapped into an orientation provider that owns
+ * it); an accelerometer or a lens-position sensor takes its role, replacing an earlier
+ * one, which stays registered. Registering a sensor again lists it again and frees it
+ * once; a sensor belongs to one settings object only. NULL settings end the process
+ * with a message, a NULL sensor is ignored. The host keeps using a registered buffered
+ * sensor's handle for its updates while the settings (or their context) live. */
+STELMAR_EXPORT void stelmar_settings_register_motion_sensor(stelmar_settings* settings,
+                                                            stelmar_motion_sensor* sensor) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
