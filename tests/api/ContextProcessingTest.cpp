@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ContextTestSupport.h"
+#include "api/context/ImageContexts.h"
 #include "api/context/ProcessingContext.h"
 #include "api/context/QueueContext.h"
 #include "api/context/RenderFence.h"
@@ -274,14 +275,21 @@ TEST_F(ProcessingContextTest, CallbackReplacementSendsLaterResultsToTheSecondOnl
   EXPECT_EQ(second.userData[0], userDataOf(2));
 }
 
+// The fence goes to the host only without synchronisation and when it can be
+// duplicated; otherwise the result completes after a wait for the work.
 TEST_F(ProcessingContextTest, NativeRenderFenceIsHandedToTheResultOnlyWithoutSynchronisation) {
   // A promise backed by a native fence: a pipe's read end stands in for the fence.
   static int pipeEnds[2];
+  static std::atomic<bool> dupFails{false};
+  static std::atomic<int32_t> waits{0};
   ASSERT_EQ(::pipe(pipeEnds), 0);
   class PipeFence : public VoidPromise, public NativeFenceSource {
    public:
-    bool waitFor(TimeSpan) override { return true; }
-    int32_t dupFd() override { return ::dup(pipeEnds[0]); }
+    bool waitFor(TimeSpan) override {
+      ++waits;
+      return true;
+    }
+    int32_t dupFd() override { return dupFails ? -1 : ::dup(pipeEnds[0]); }
   };
   class FenceStage : public FilterNode {
    public:
@@ -290,17 +298,21 @@ TEST_F(ProcessingContextTest, NativeRenderFenceIsHandedToTheResultOnlyWithoutSyn
     }
   };
   ScopedStage fence(Stage::warp, factoryOf<FenceStage>());
-  for (uint8_t synchronize : {uint8_t{0}, uint8_t{1}}) {
+  struct Case {
+    uint8_t synchronize;
+    bool dupFails;
+    bool fenced;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{1, false, false}, Case{0, true, false}}) {
+    dupFails = c.dupFails;
+    waits = 0;
     auto settings = cpuSettings();
-    settings->setSynchronizeResult(synchronize);
+    settings->setSynchronizeResult(c.synchronize);
     auto context = ProcessingContext::create(std::move(settings));
     context->start();
     Ref<Result> result = context->process(taggedInput(1));
-    if (synchronize == 0) {
-      EXPECT_GE(result->getFence().fd(), 0);
-    } else {
-      EXPECT_EQ(result->getFence().fd(), -1);
-    }
+    EXPECT_EQ(result->getFence().fd() >= 0, c.fenced) << "synchronize " << int{c.synchronize};
+    EXPECT_EQ(waits.load(), c.fenced ? 0 : 1) << "synchronize " << int{c.synchronize};
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
@@ -371,6 +383,24 @@ TEST_F(ProcessingContextTest, OpenGlModesRaiseThatTheirImageContextsAreNotBuiltY
                                            "yet; use render mode 4 (CPU)");
     }
   }
+}
+
+// The queue context's own factory: its graph owns the OpenGL context it made (the
+// sanitizer build sees a leak otherwise); without OpenGL contexts it raises.
+TEST_F(ProcessingContextTest, QueueContextOnItsOwnOpenGlContextOwnsIt) {
+  EXPECT_THROW(QueueContext::createOnOpenGl(cpuSettings()), Exception);
+  ImageContext* made = nullptr;
+  ImageContexts::setFactory(RenderMode::openGl, [&made](ImageContext* share) -> ImageContext* {
+    EXPECT_EQ(share, nullptr);
+    made = CpuContext::create().release();
+    return made;
+  });
+  {
+    auto context = QueueContext::createOnOpenGl(cpuSettings());
+    EXPECT_EQ(context->getGraph()->getContext(), made);
+    EXPECT_EQ(context->process(taggedInput(1))->getStatus(), ResultStatus::ok);
+  }
+  ImageContexts::setFactory(RenderMode::openGl, nullptr);
 }
 
 TEST_F(ProcessingContextTest, QueueContextAnswersAPlaceholderBeforeAnyOutputThenTheOldestOutput) {

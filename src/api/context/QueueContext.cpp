@@ -1,9 +1,12 @@
 #include "api/context/QueueContext.h"
 
 #include "api/Settings.h"
+#include "api/context/ImageContexts.h"
 #include "api/input/InputHandle.h"
 #include "api/result/Result.h"
 #include "draw/Image.h"
+#include "draw/ImageContext.h"
+#include "graph/Graph.h"
 #include "graph/FrameHeader.h"
 
 namespace stelmar {
@@ -13,6 +16,14 @@ QueueContext::QueueContext(std::unique_ptr<Settings> settings, ImageContext* ima
       outputFrames_(this->settings().getLatency() + 1, [](Frame& evicted) { evicted.release(); }) {
   initFromSettings(imageContext);
   addOutputCallback(&QueueContext::outputHandler, this, Owner::Unknown, false);
+}
+
+std::unique_ptr<QueueContext> QueueContext::createOnOpenGl(std::unique_ptr<Settings> settings) {
+  std::unique_ptr<ImageContext> imageContext(ImageContexts::create(RenderMode::openGl, nullptr));
+  auto context = std::make_unique<QueueContext>(std::move(settings), imageContext.get());
+  context->getGraph()->setOwnsContext(true);
+  imageContext.release();
+  return context;
 }
 
 QueueContext::~QueueContext() {

@@ -15,6 +15,10 @@ class QueueContext : public StelmarContext {
  public:
   // The graph is built on the given image context, which the caller made on this thread.
   QueueContext(std::unique_ptr<Settings> settings, ImageContext* imageContext);
+  // Makes an OpenGL context of its own on the calling thread (no sharing) and a queue
+  // context on it whose graph owns that image context. Raises while the OpenGL image
+  // contexts are not registered.
+  static std::unique_ptr<QueueContext> createOnOpenGl(std::unique_ptr<Settings> settings);
   ~QueueContext() override;
 
   // Before the graph has delivered any frame the answer is a placeholder of status 1.
