@@ -19,11 +19,6 @@ Ref<GpuImage> asGpuImage(Ref<Image> image, const char* what) {
   return Ref<GpuImage>::adopt(static_cast<GpuImage*>(image.release()));
 }
 
-template <typename T>
-Ref<T> adoptAs(Ref<RasterImage> image) {
-  return Ref<T>::adopt(static_cast<T*>(image.release()));
-}
-
 }  // namespace
 
 Ref<RasterImage> GpuContext::toRaster(GpuImage* image) { return image->toRasterDefault(); }
@@ -122,9 +117,13 @@ void GpuYuv420Semiplanar::upload(RasterImage* raster) {
 }
 
 Ref<RasterImage> GpuYuv420Semiplanar::toRasterDefault() {
-  Ref<RasterMonochrome> luma = adoptAs<RasterMonochrome>(luma_->toRaster());
-  Ref<RasterUv> chroma = adoptAs<RasterUv>(chroma_->toRaster());
-  return RasterYuv420Semiplanar::fromPlanes(std::move(luma), std::move(chroma));
+  // One stride for both planes that holds a raster chroma row (one pair more than the
+  // GPU plane for odd sizes, filled from its edge) and packs whole RGBA pixels.
+  const int64_t chromaRow = 2 * ((int64_t{width()} + 1) / 2);
+  const auto stride = static_cast<int32_t>((chromaRow + 3) / 4 * 4);
+  Ref<RasterYuv420Semiplanar> raster = RasterYuv420Semiplanar::createWithStride(width(), height(), stride);
+  toRasterDefault(raster.get());
+  return raster;
 }
 
 void GpuYuv420Semiplanar::toRasterDefault(RasterImage* raster) {

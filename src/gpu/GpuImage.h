@@ -89,6 +89,7 @@ class GpuYuv420Semiplanar final : public GpuImage {
 
   // A RasterYuv420Semiplanar: the planes go into its planes. Other kinds change nothing.
   void upload(RasterImage* raster) override;
+  // A RasterYuv420Semiplanar of the image's size, both planes on one stride.
   Ref<RasterImage> toRasterDefault() override;
   // The raster must be a RasterYuv420Semiplanar.
   void toRasterDefault(RasterImage* raster) override;

@@ -275,6 +275,17 @@ TEST_F(OpenGLContextTest, YuvImagesFromRastersAndSizes) {
   EXPECT_EQ(made->luma()->size(), (IntVector2D{641, 481}));
   EXPECT_EQ(made->chroma()->size(), (IntVector2D{320, 240}));
   EXPECT_EQ(made->create({8, 6})->size(), (IntVector2D{8, 6}));
+
+  // Read back at the raster's chroma size: the extra pair repeats the plane's edge.
+  made->luma()->fill(ColorRgba(7, 0, 0, 255));
+  made->chroma()->fill(ColorRgba(60, 70, 0, 255));
+  auto back = Ref<RasterYuv420Semiplanar>::share(dynamic_cast<RasterYuv420Semiplanar*>(made->toRaster().get()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), (IntVector2D{641, 481}));
+  EXPECT_EQ(back->chroma()->size(), RasterYuv420Semiplanar::chromaSize(641, 481));
+  EXPECT_EQ(back->luma()->getPixel(640, 480), 7);
+  EXPECT_EQ(back->chroma()->row(240)[640], 60);
+  EXPECT_EQ(back->chroma()->row(240)[641], 70);
 }
 
 TEST_F(OpenGLContextTest, YuvRoundTripAndFill) {
