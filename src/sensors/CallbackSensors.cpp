@@ -49,7 +49,8 @@ std::unique_ptr<AngularVelocityMeasurements> GyroSensor::fetchMeasurements(DateT
 }
 
 Accelerometer::Accelerometer(SampleFunction<AccelerationMeasurements> function, TimeSpan samplingInterval)
-    : AccelerationSensor(samplingInterval, TimeSpan::zero()), function_(checked(std::move(function), "Accelerometer")) {}
+    : AccelerationSensor(samplingInterval, TimeSpan::zero()),
+      function_(checked(std::move(function), "Accelerometer")) {}
 
 std::unique_ptr<AccelerationMeasurements> Accelerometer::fetchMeasurements(DateTime from, TimeSpan length) {
   std::unique_ptr<AccelerationMeasurements> result = fetchThrough(function_, *this, from, length, timeOffset());

@@ -1,5 +1,4 @@
 // The measurement record and set exports.
-#include <type_traits>
 
 #include "api/CRecords.h"
 #include "base/Debug.h"

@@ -1,6 +1,5 @@
 #include "sensors/SensorKinds.h"
 
-#include "base/Format.h"
 
 namespace stelmar {
 

@@ -74,7 +74,6 @@ class LensPositionSensor : public MotionSensorBase {
   void save(const std::string& prefix) override;
 
  private:
-  uint64_t lastLoggedTicks_ = 0;
   FloatTransform3D transform_ = FloatTransform3D::identity();
 };
 

@@ -36,5 +36,10 @@ TEST(SensorCallback, UnregisteredSensorsAreFreedByTheHostWithoutCallingIt) {
 }
 
 TEST(SensorCallbackDeathTest, NullFunctionIsReported) {
-  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr)), "function is NULL");
+  EXPECT_DEATH(
+      {
+        stelmar_debug_register_callback(&printToStderr);
+        stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr);
+      },
+      "stelmar_gyro_sensor_new: function is NULL");
 }

@@ -58,8 +58,16 @@ void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", me
 }  // namespace
 
 TEST(SensorMeasurementsDeathTest, AddingToANullSetIsReported) {
-  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_angular_velocity_measurements_add(nullptr, stelmar_angular_velocity_measurement_new(0, 0, 0, {1}))),
-               "stelmar_angular_velocity_measurements_add: set is NULL");
-  EXPECT_DEATH((stelmar_debug_register_callback(&printToStderr), stelmar_lens_position_measurements_add(nullptr, stelmar_lens_position_measurement_new({0, 0, 0}, {1}))),
-               "stelmar_lens_position_measurements_add: set is NULL");
+  EXPECT_DEATH(
+      {
+        stelmar_debug_register_callback(&printToStderr);
+        stelmar_angular_velocity_measurements_add(nullptr, stelmar_angular_velocity_measurement_new(0, 0, 0, {1}));
+      },
+      "stelmar_angular_velocity_measurements_add: set is NULL");
+  EXPECT_DEATH(
+      {
+        stelmar_debug_register_callback(&printToStderr);
+        stelmar_lens_position_measurements_add(nullptr, stelmar_lens_position_measurement_new({0, 0, 0}, {1}));
+      },
+      "stelmar_lens_position_measurements_add: set is NULL");
 }

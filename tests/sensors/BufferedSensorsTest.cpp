@@ -168,11 +168,14 @@ TEST(BufferedSensors, AccelerationSensorThroughTheExports) {
 
 TEST(BufferedSensorsDeathTest, UpdatesCheckTheirArguments) {
   stelmar_motion_sensor* gyro = stelmar_buffered_gyro_sensor_new(stelmar_time_span{1});
-  EXPECT_DEATH((printToStderr(), stelmar_buffered_gyro_sensor_update(gyro, nullptr)), "stelmar_buffered_gyro_sensor_update: set is NULL");
-  EXPECT_DEATH((printToStderr(), stelmar_buffered_gyro_sensor_update(nullptr, stelmar_angular_velocity_measurements_new_v2())),
-               "stelmar_buffered_gyro_sensor_update: sensor is NULL");
-  EXPECT_DEATH((printToStderr(), stelmar_buffered_lens_position_sensor_update(gyro, stelmar_lens_position_measurements_new_v2())),
-               "stelmar_buffered_lens_position_sensor_update: sensor is not a buffered lens position sensor");
+  EXPECT_DEATH((printToStderr(), stelmar_buffered_gyro_sensor_update(gyro, nullptr)),
+               "stelmar_buffered_gyro_sensor_update: set is NULL");
+  EXPECT_DEATH(
+      (printToStderr(), stelmar_buffered_gyro_sensor_update(nullptr, stelmar_angular_velocity_measurements_new_v2())),
+      "stelmar_buffered_gyro_sensor_update: sensor is NULL");
+  EXPECT_DEATH((printToStderr(),
+                stelmar_buffered_lens_position_sensor_update(gyro, stelmar_lens_position_measurements_new_v2())),
+      "stelmar_buffered_lens_position_sensor_update: sensor is not a buffered lens position sensor");
   stelmar_motion_sensor_free(gyro);
 }
 

@@ -223,7 +223,8 @@ TEST(CallbackSensors, KindsWithoutSuffixRefuseToSave) {
 }
 
 TEST(CallbackSensorsDeathTest, NullHostFunctionIsReported) {
-  EXPECT_DEATH((printToStderr(), stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr)), "stelmar_gyro_sensor_new: function is NULL");
+  EXPECT_DEATH((printToStderr(), stelmar_gyro_sensor_new(nullptr, stelmar_time_span{1}, nullptr)),
+               "stelmar_gyro_sensor_new: function is NULL");
   EXPECT_DEATH((printToStderr(), stelmar_accelerometer_new(nullptr, stelmar_time_span{1}, nullptr)),
                "stelmar_accelerometer_new: function is NULL");
 }
