@@ -20,6 +20,7 @@
 #include "api/result/Result.h"
 #include "base/Exception.h"
 #include "draw/ImageContext.h"
+#include "draw/RasterMonochrome.h"
 #include "graph/Graph.h"
 #include "graph/Frame.h"
 #include "stelmar.h"
@@ -414,6 +415,37 @@ TEST_F(ProcessingContextTest, QueueContextAnswersAPlaceholderBeforeAnyOutputThen
   EXPECT_NE(second->getOutputImage(), nullptr);
   EXPECT_EQ(second->getUserData(), userDataOf(2));
   EXPECT_EQ(context->frameCount(), 2);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+TEST(StelmarContextCropMarks, CornersOfTheCentredCropBoxAndTheOptionalCross) {
+  auto context = ProcessingContext::create(context_test::cpuSettings(2));  // crop factor 0.8
+  ASSERT_FLOAT_EQ(context->settings().getStabilizerSettings().getCropFactor(), 0.8f);
+  auto cpu = CpuContext::create();
+  for (bool cross : {false, true}) {
+    Ref<Image> image = cpu->createMonochrome(IntVector2D{200, 100});
+    image->fill(ColorRgba::black());
+    // Crop box 160 x 80 from (20, 10); arms of 10 pixels.
+    context->drawCropMarks(image.get(), 200, 100, cross, 1.0f);
+    auto* raster = static_cast<RasterMonochrome*>(image.get());
+    struct Probe {
+      int32_t x, y;
+      bool white;
+    };
+    const Probe probes[] = {
+        {20, 10, true},  {25, 10, true},  {20, 15, true},  {35, 10, false}, {20, 25, false},
+        {180, 10, true}, {175, 10, true}, {180, 90, true}, {175, 90, true}, {20, 90, true},
+        {20, 85, true},  {100, 10, false}, {100, 50, cross}, {95, 50, cross}, {100, 45, cross},
+    };
+    for (const Probe& p : probes) {
+      EXPECT_EQ(raster->getPixel(p.x, p.y) > 128, p.white) << int{raster->getPixel(p.x, p.y)} << " at " << p.x << ", " << p.y << " cross " << cross;
+    }
+  }
 }
 
 }  // namespace

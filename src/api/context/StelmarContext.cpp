@@ -9,6 +9,7 @@
 #include "api/result/Result.h"
 #include "base/Debug.h"
 #include "draw/Image.h"
+#include "draw/Pen.h"
 #include "graph/Graph.h"
 
 namespace stelmar {
@@ -143,6 +144,34 @@ void StelmarContext::deliverResult(Ref<Result> result, bool fromSend) {
     callback(result.get());
   } else if (fromSend && !warnedUnheldResult_.exchange(true)) {
     Debug::print("stelmar_context_send: no result callback is registered, so its results are dropped", 4);
+  }
+}
+
+void StelmarContext::drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor) const {
+  const float size = settings_->getStabilizerSettings().getCropFactor() * factor;
+  // Drawing coordinates have their origin at the image centre.
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float right = w * size / 2.0f;
+  const float bottom = h * size / 2.0f;
+  const float left = -right;
+  const float top = -bottom;
+  const float arm = 0.05f * w;
+  const Pen pen(ColorRgb::white());
+  auto corner = [image, &pen](FloatPoint2D a, FloatPoint2D corner, FloatPoint2D b) {
+    VectorList<FloatPoint2D> points;
+    points.add(a);
+    points.add(corner);
+    points.add(b);
+    image->drawLines(points, pen);
+  };
+  corner({left, top + arm}, {left, top}, {left + arm, top});
+  corner({right - arm, top}, {right, top}, {right, top + arm});
+  corner({right, bottom - arm}, {right, bottom}, {right - arm, bottom});
+  corner({left + arm, bottom}, {left, bottom}, {left, bottom - arm});
+  if (withCross) {
+    image->drawLine({-arm, 0.0f}, {arm, 0.0f}, pen);
+    image->drawLine({0.0f, -arm}, {0.0f, arm}, pen);
   }
 }
 

@@ -74,6 +74,10 @@ class StelmarContext : public GraphHost {
   bool hasResultCallback() const { return hasResultCallback_.load(); }
   int32_t frameCount() const { return frameCounter_; }
 
+  // White corner marks of the centred crop box (the stabilizer's crop factor times the
+  // factor), each two arms of 5 % of the width, and with the cross flag a centre cross.
+  void drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor) const;
+
   // Builds the graph of the settings on the image context.
   static Graph* buildGraph(Settings& settings, ImageContext* imageContext);
   // The proxy link of stelmar_context_set_proxy.
