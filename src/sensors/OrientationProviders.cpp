@@ -23,11 +23,11 @@ std::vector<DateTime> RelativeOrientationProvider::evenInstants(DateTime s, Date
   if (n < 2) {
     Debug::error(format("getRelativeOrientations needs at least 2 instants, got %d", n));
   }
-  const TimeSpan step = TimeSpan::fromTicks(DateTime::difference(e, s).ticks() / (n - 1));
+  const TimeSpan step = TimeSpan::divide(DateTime::difference(e, s), n - 1);
   std::vector<DateTime> instants;
   instants.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    instants.push_back(DateTime::add(s, TimeSpan::fromTicks(step.ticks() * i)));
+    instants.push_back(DateTime::add(s, TimeSpan::multiply(step, i)));
   }
   return instants;
 }
@@ -70,11 +70,12 @@ Quaternion GyroOrientationProvider::integrate(const std::vector<AngularVelocityM
 std::unique_ptr<AngularVelocityMeasurements> GyroOrientationProvider::samplesAround(DateTime a, DateTime b) {
   // Half a sampling interval more on each side, so the samples that stand for the
   // ends of the window are there. The window is fetched forward whatever order the
-  // instants come in.
+  // instants come in. The interval is the host's: the arithmetic wraps rather than
+  // overflowing on absurd values.
   if (DateTime::greaterThan(a, b)) std::swap(a, b);
   const TimeSpan interval = sensor_->samplingInterval();
-  const TimeSpan half = TimeSpan::fromTicks(interval.ticks() / 2);
-  const TimeSpan length = TimeSpan::fromTicks(DateTime::difference(b, a).ticks() + interval.ticks());
+  const TimeSpan half = TimeSpan::divide(interval, 2);
+  const TimeSpan length = TimeSpan::add(DateTime::difference(b, a), interval);
   return sensor_->measurementsBetween(DateTime::subtract(a, half), length);
 }
 
@@ -101,7 +102,7 @@ SensorOrientationProvider::SensorOrientationProvider(std::unique_ptr<Orientation
 Quaternion SensorOrientationProvider::orientationAt(OrientationSensor& sensor, DateTime t) {
   const TimeSpan interval = sensor.samplingInterval();
   const std::unique_ptr<OrientationMeasurements> set =
-      sensor.fetchMeasurements(DateTime::subtract(t, interval), TimeSpan::fromTicks(2 * interval.ticks()));
+      sensor.fetchMeasurements(DateTime::subtract(t, interval), TimeSpan::multiply(interval, 2));
   const std::vector<OrientationMeasurement>& records = set->samples();
   if (records.empty()) {
     return Quaternion::identity();

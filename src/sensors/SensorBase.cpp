@@ -28,10 +28,14 @@ MotionSensorBase::MotionSensorBase(TimeSpan samplingInterval, TimeSpan timeOffse
 
 void MotionSensorBase::save(const std::string&) { Debug::error("save Unimplemented for MotionSensor!"); }
 
-void MotionSensorBase::appendLogLine(std::string line) { logLines_.push_back(std::move(line)); }
+void MotionSensorBase::appendLogLine(std::string line) {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  logLines_.push_back(std::move(line));
+}
 
 std::vector<std::string> MotionSensorBase::takeLogLines() {
   std::vector<std::string> lines;
+  std::lock_guard<std::mutex> lock(logMutex_);
   lines.swap(logLines_);
   return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,11 @@ class MotionSensorBase : public MotionSensor {
   // windows log each sample once and a sample at tick 0 never.
   template <typename Set>
   void logNewer(const Set& set, uint64_t& lastLoggedTicks) {
+    std::lock_guard<std::mutex> lock(logMutex_);
     for (const auto& record : set.samples()) {
       if (record.timestamp().ticks() > lastLoggedTicks) {
         lastLoggedTicks = record.timestamp().ticks();
-        appendLogLine(sampleLogLine(record.timestamp(), record.vector()));
+        logLines_.push_back(sampleLogLine(record.timestamp(), record.vector()));
       }
     }
   }
@@ -60,6 +62,9 @@ class MotionSensorBase : public MotionSensor {
  private:
   TimeSpan samplingInterval_;
   TimeSpan timeOffset_;
+  // Guards the log and the kinds' last-logged marks: a sensor may be read from the
+  // graph worker and a host thread at once, and saved from a third.
+  std::mutex logMutex_;
   std::vector<std::string> logLines_;
   std::atomic<bool> logging_{false};
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,15 @@ TEST(OrientationProviders, SingleSampleReversedWindowAndEmptyWindow) {
 
   const auto none = gyroProvider({});
   EXPECT_TRUE(Quaternion::equals(none->getRelativeOrientation(at(0.0), at(10.0)), Quaternion::identity()));
+}
+
+TEST(OrientationProviders, AbsurdSamplingIntervalsStayDefined) {
+  for (int64_t interval : {INT64_MAX, INT64_MIN, int64_t{-5}}) {
+    GyroOrientationProvider provider(std::make_unique<BufferedGyroSensor>(TimeSpan::fromTicks(interval)));
+    const Quaternion q = provider.getRelativeOrientation(at(0.0), at(10.0));
+    EXPECT_TRUE(Quaternion::isNumber(q)) << interval;
+    EXPECT_EQ(provider.getRelativeOrientations(at(0.0), at(0.0), at(10.0), 3).size(), 3u);
+  }
 }
 
 TEST(OrientationProviders, BiasIsRemovedBeforeIntegrating) {
