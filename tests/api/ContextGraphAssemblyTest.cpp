@@ -11,6 +11,7 @@
 #include "api/assembly/ProxyNode.h"
 #include "api/assembly/RootGraph.h"
 #include "api/Version.h"
+#include "api/context/ProcessingContext.h"
 #include "api/context/StelmarContext.h"
 #include "graph/DelayFilter.h"
 #include "graph/Graph.h"
@@ -469,6 +470,63 @@ TEST(ContextGraphAssembly, EveryFrameCrossesTheFullyAssembledGraphOnceInOrder) {
     }
   }
   EXPECT_EQ(context_test::CountedImage::live.load(), 0);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// The contexts drive their proxy nodes: start sets them running, a flush closes the
+// channel around itself, and set_proxy links a source to a target only when both have
+// one, reporting each side that has none.
+TEST(ContextGraphAssembly, ContextsDriveAndLinkTheirProxyNodes) {
+  ScopedStage target(Stage::proxyTarget,
+                     [](const StageRequest& r) { return std::make_unique<RecordingProxy>(r.capacity); });
+  StageFactories::set(Stage::proxySource,
+                      [](const StageRequest& r) { return std::make_unique<RecordingProxy>(r.capacity); });
+  auto targetSettings = cpuSettings();
+  targetSettings->setProxyTarget(1);
+  auto sourceSettings = cpuSettings();
+  sourceSettings->setProxySource(1);
+  auto targetContext = ProcessingContext::create(std::move(targetSettings));
+  auto sourceContext = ProcessingContext::create(std::move(sourceSettings));
+  auto plainContext = ProcessingContext::create(cpuSettings());
+  auto* targetNode = static_cast<RecordingProxy*>(targetContext->proxyNode());
+  auto* sourceNode = static_cast<RecordingProxy*>(sourceContext->proxyNode());
+  ASSERT_NE(targetNode, nullptr);
+  ASSERT_NE(sourceNode, nullptr);
+  EXPECT_EQ(plainContext->proxyNode(), nullptr);
+
+  targetContext->start();
+  EXPECT_TRUE(targetNode->running);
+  targetContext->flush();
+  EXPECT_EQ(targetNode->closed, 1);
+  EXPECT_EQ(targetNode->reopened, 1);
+
+  const std::string noSource = "Context should be configured as proxy source before setting up connection!";
+  const std::string noTarget = "Context should be configured as proxy target before setting up connection!";
+  struct Case {
+    StelmarContext* target;
+    StelmarContext* source;
+    std::vector<std::string> lines;
+    bool linked;
+  };
+  const Case cases[] = {
+      {plainContext.get(), plainContext.get(), {noSource, noTarget}, false},
+      {targetContext.get(), plainContext.get(), {noSource}, false},
+      {plainContext.get(), sourceContext.get(), {noTarget}, false},
+      {targetContext.get(), sourceContext.get(), {}, true},
+  };
+  for (const Case& c : cases) {
+    context_test::LogCapture log(3);
+    sourceNode->target = nullptr;
+    StelmarContext::setProxy(*c.target, *c.source);
+    EXPECT_EQ(log.lines(), c.lines);
+    EXPECT_EQ(sourceNode->target != nullptr, c.linked);
+  }
+  EXPECT_EQ(sourceNode->target, targetNode);
 }
 
 }  // namespace
