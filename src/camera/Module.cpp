@@ -1,4 +1,5 @@
 #include "camera/CameraModule.h"
+#include "camera/Calibration.h"
 #include "camera/CameraWarp.h"
 #include "sensors/SensorsModule.h"
 
@@ -6,7 +7,7 @@ namespace stelmar {
 
 // Components of this folder with static state add their modules to this import list.
 Module& cameraModule() {
-  static Module module("camera", {&sensorsModule, &cameraWarpModule});
+  static Module module("camera", {&sensorsModule, &cameraWarpModule, &calibrationModule});
   return module;
 }
 
