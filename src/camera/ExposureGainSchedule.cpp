@@ -92,7 +92,7 @@ std::unique_ptr<ExposureGainSchedule> ExposureGainSchedule::forFlickerUncapped(i
 
 void ExposureGainSchedule::evaluate(float* outGain, TimeSpan* outExposureTime, float product, float blend) const {
   const float lowest = motionProducts_.front();
-  float x = std::isfinite(product) ? std::clamp(product, lowest, std::max(lowest, motionProducts_.back())) : lowest;
+  float x = product == product ? std::clamp(product, lowest, std::max(lowest, motionProducts_.back())) : lowest;
   if (!std::isfinite(blend)) blend = 0.0f;
   const float tMotion = timeAt(motionTimes_, positionIn(motionProducts_, x));
   const float tStill = timeAt(stillTimes_, positionIn(stillProducts_, x));

@@ -32,7 +32,8 @@ class ExposureGainSchedule {
   virtual ~ExposureGainSchedule() = default;
 
   // Blend 1 follows the motion schedule, 0 the still one. Either out-parameter may be
-  // null. A non-finite product reads as the smallest one and a non-finite blend as 0.
+  // null. A product that is not a number reads as the smallest one, a non-finite blend
+  // as 0 (the still schedule).
   void evaluate(float* outGain, TimeSpan* outExposureTime, float product, float blend) const;
 
   const std::vector<float>& motionTimes() const { return motionTimes_; }

@@ -53,6 +53,7 @@ TEST(ExposureGainScheduleTest, EvaluateBlendsTheMotionAndStillSchedules) {
   const Case cases[] = {
       {600.0f, 0.0f, 60.0f, 10.0},     {600.0f, 0.5f, 60.0f, 10.0},    {600.0f, 1.0f, 60.0f, 10.0},
       {15000.0f, 1.0f, 1500.0f, 10.0}, {15000.0f, 0.0f, 750.0f, 20.0}, {1e9f, 0.3f, 4000.0f, 30.0},
+      {std::numeric_limits<float>::infinity(), 1.0f, 4000.0f, 30.0},
   };
   for (const Case& c : cases) {
     const Result result = evaluate(*schedule, c.product, c.blend);
