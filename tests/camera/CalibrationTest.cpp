@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedLog.h"
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/RefCounted.h"
@@ -12,28 +13,6 @@
 
 namespace stelmar {
 namespace {
-
-std::vector<std::string>* gLines = nullptr;
-
-// Collects every message at every level while it lives.
-class CapturedLog {
- public:
-  CapturedLog() : level_(Debug::getLevel()) {
-    gLines = &lines;
-    Debug::setLevel(0);
-    Debug::registerCallback([](const char* message, void*) { gLines->emplace_back(message); }, nullptr,
-                            Owner::Static);
-  }
-  ~CapturedLog() {
-    Debug::registerCallback(nullptr, nullptr, Owner::Static);
-    Debug::setLevel(level_);
-    gLines = nullptr;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int32_t level_;
-};
 
 class WendleLike : public Calibration {
  public:
@@ -55,7 +34,10 @@ std::unique_ptr<Calibration> newWendle() { return std::make_unique<WendleLike>()
 
 class CalibrationRegistryTest : public ::testing::Test {
  protected:
-  void TearDown() override {
+  // The module load registers the device kinds; these tests start from an empty registry.
+  void SetUp() override { withdrawAll(); }
+  void TearDown() override { withdrawAll(); }
+  static void withdrawAll() {
     for (int32_t kind = 0; kind < kCalibrationKindCount; ++kind) {
       Calibration::registerKind(static_cast<CalibrationKind>(kind), nullptr);
     }
