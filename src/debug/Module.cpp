@@ -1,11 +1,12 @@
 #include "debug/DebugModule.h"
+#include "debug/EffectShaders.h"
 #include "stabilizer/StabilizerModule.h"
 
 namespace stelmar {
 
 // Components of this folder with static state add their modules to this import list.
 Module& debugModule() {
-  static Module module("debug", {&stabilizerModule});
+  static Module module("debug", {&stabilizerModule, &effectShadersModule});
   return module;
 }
 
