@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "geometry/FloatTransform3D.h"
@@ -70,6 +71,18 @@ class LensPositionSensor : public MotionSensorBase {
 
   FloatTransform3D getLensPositionTransform() const { return transform_; }
   void setLensPositionTransform(FloatTransform3D transform) { transform_ = transform; }
+
+  // The samples of the window in frame time, each mapped through the lens-position
+  // transform (affine, without perspective division).
+  std::unique_ptr<LensPositionMeasurements> fetchTransformed(DateTime from, TimeSpan length);
+  // The position at t interpolated between the first pair of records around t. When
+  // no pair covers t the answer is (0, 0, 0), found is false and a level-4 message
+  // names the instant.
+  static FloatVector3D positionIn(const LensPositionMeasurements& set, DateTime t, bool* found = nullptr);
+  FloatVector3D positionAt(DateTime t);
+  // count positions evenly spaced from t0 to t1 (count at least 2); an instant without
+  // samples repeats the previous position, or (0, 0, 0) for the first.
+  std::vector<FloatVector3D> samplePositions(DateTime t0, DateTime t1, size_t count);
 
   void save(const std::string& prefix) override;
 
