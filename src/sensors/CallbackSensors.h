@@ -15,7 +15,7 @@ namespace stelmar {
 template <typename Set>
 using SampleFunction = std::function<Set*(DateTime start, TimeSpan length)>;
 
-class GyroSensor final : public AngularVelocitySensor {
+class GyroSensor : public AngularVelocitySensor {
  public:
   GyroSensor(SampleFunction<AngularVelocityMeasurements> function, TimeSpan samplingInterval);
   std::unique_ptr<AngularVelocityMeasurements> fetchMeasurements(DateTime from, TimeSpan length) override;
@@ -24,7 +24,7 @@ class GyroSensor final : public AngularVelocitySensor {
   SampleFunction<AngularVelocityMeasurements> function_;
 };
 
-class Accelerometer final : public AccelerationSensor {
+class Accelerometer : public AccelerationSensor {
  public:
   Accelerometer(SampleFunction<AccelerationMeasurements> function, TimeSpan samplingInterval);
   std::unique_ptr<AccelerationMeasurements> fetchMeasurements(DateTime from, TimeSpan length) override;
