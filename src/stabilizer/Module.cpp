@@ -1,11 +1,12 @@
 #include "stabilizer/StabilizerModule.h"
 #include "analysis/AnalysisModule.h"
+#include "stabilizer/FenceNode.h"
 
 namespace stelmar {
 
 // Components of this folder with static state add their modules to this import list.
 Module& stabilizerModule() {
-  static Module module("stabilizer", {&analysisModule});
+  static Module module("stabilizer", {&analysisModule, &fenceNodeModule});
   return module;
 }
 
