@@ -111,13 +111,9 @@ void RasterMonochrome::_draw(Image* input, IntBox2D srcBox, IntBox2D viewport, c
 }
 
 void RasterMonochrome::blendPixel(int32_t x, int32_t y, const Pen& pen) {
-  int32_t px;
-  int32_t py;
-  if (!plotPosition(x, y, &px, &py)) return;
   const ColorRgba c = pen.color();
-  const float alpha = static_cast<float>(c.a) / 255.0f;
-  uint8_t* p = row(py) + px;
-  p[0] = blendByte(p[0], ColorConvert::rgbToLuma(c.r, c.g, c.b), alpha);
+  const uint8_t values[1] = {ColorConvert::rgbToLuma(c.r, c.g, c.b)};
+  blendPixelChannels(x, y, values, c.a);
 }
 
 float RasterMonochrome::packedDistance(const RasterPacked& other, IntBox2D box) const {

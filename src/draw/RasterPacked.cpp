@@ -8,6 +8,7 @@
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "draw/ImageFile.h"
+#include "draw/PixelWriter.h"
 
 namespace stelmar {
 
@@ -140,6 +141,18 @@ float RasterPacked::tolerantDistance(const RasterPacked& other, IntBox2D region,
   const float diagonal = IntVector2D::norm(region.size);
   if (diagonal == 0.0f) return 0.0f;
   return static_cast<float>(sum / diagonal);
+}
+
+void RasterPacked::blendPixelChannels(int32_t x, int32_t y, const uint8_t* values, uint8_t alpha) {
+  int32_t px;
+  int32_t py;
+  if (!plotPosition(x, y, &px, &py)) return;
+  const float weight = static_cast<float>(alpha) / 255.0f;
+  const int32_t n = channels();
+  uint8_t* p = row(py) + static_cast<int64_t>(px) * n;
+  for (int32_t c = 0; c < n; ++c) {
+    p[c] = blendByte(p[c], values[c], weight);
+  }
 }
 
 }  // namespace stelmar

@@ -32,6 +32,11 @@ class RasterPacked : public RasterImage {
   // Takes one reference of the buffer, which must hold stride x height bytes.
   RasterPacked(Ref<ByteBuffer> buffer, int32_t width, int32_t height, int32_t stride);
 
+  // Blends the channels() bytes of the pixel that (x, y) plots to towards `values`, with
+  // the pen colour's alpha; nothing when the position lies outside the raster. The kinds'
+  // blendPixel only choose the channel values.
+  void blendPixelChannels(int32_t x, int32_t y, const uint8_t* values, uint8_t alpha);
+
   // The kind's own distance with an image of its own kind and size.
   virtual float packedDistance(const RasterPacked& other, IntBox2D box) const = 0;
 

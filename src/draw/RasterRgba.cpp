@@ -102,16 +102,9 @@ void RasterRgba::forEachPixelMonochrome(PixelCallbackMonochrome callback) const 
 }
 
 void RasterRgba::blendPixel(int32_t x, int32_t y, const Pen& pen) {
-  int32_t px;
-  int32_t py;
-  if (!plotPosition(x, y, &px, &py)) return;
   const ColorRgba c = pen.color();
-  const float alpha = static_cast<float>(c.a) / 255.0f;
-  uint8_t* p = row(py) + static_cast<int64_t>(px) * 4;
-  p[0] = blendByte(p[0], c.r, alpha);
-  p[1] = blendByte(p[1], c.g, alpha);
-  p[2] = blendByte(p[2], c.b, alpha);
-  p[3] = blendByte(p[3], c.a, alpha);
+  const uint8_t values[4] = {c.r, c.g, c.b, c.a};
+  blendPixelChannels(x, y, values, c.a);
 }
 
 float RasterRgba::packedDistance(const RasterPacked& other, IntBox2D box) const {

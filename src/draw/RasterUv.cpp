@@ -86,15 +86,10 @@ void RasterUv::_draw(Image* input, IntBox2D srcBox, IntBox2D viewport, const Flo
 }
 
 void RasterUv::blendPixel(int32_t x, int32_t y, const Pen& pen) {
-  int32_t px;
-  int32_t py;
-  if (!plotPosition(x, y, &px, &py)) return;
   const ColorRgba c = pen.color();
   const ColorYuv yuv = c.toColorYuv();
-  const float alpha = static_cast<float>(c.a) / 255.0f;
-  uint8_t* p = row(py) + static_cast<int64_t>(px) * 2;
-  p[0] = blendByte(p[0], yuv.u, alpha);
-  p[1] = blendByte(p[1], yuv.v, alpha);
+  const uint8_t values[2] = {yuv.u, yuv.v};
+  blendPixelChannels(x, y, values, c.a);
 }
 
 float RasterUv::packedDistance(const RasterPacked& other, IntBox2D box) const {
