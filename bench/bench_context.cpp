@@ -13,17 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "api/Settings.h"
-#include "api/context/ProcessingContext.h"
-#include "api/input/InputHandle.h"
-#include "api/result/Result.h"
+#include "settings/Settings.h"
+#include "context/ProcessingContext.h"
+#include "context/InputHandle.h"
+#include "context/Result.h"
 #include "base/Debug.h"
-#include "base/Module.h"
+#include "ModuleList.h"
 #include "draw/RasterYuv420Semiplanar.h"
-
-namespace stelmar {
-Module& apiModule();
-}
 
 namespace {
 
@@ -31,7 +27,7 @@ using namespace stelmar;
 
 void loadLibrary() {
   static bool loaded = [] {
-    apiModule().load();
+    loadLibraryModules();
     Debug::setLevel(5);  // the gyro-mode warning of every context built
     return true;
   }();
@@ -43,7 +39,7 @@ void BM_ContextProcess64x64(benchmark::State& state) {
   loadLibrary();
   const int32_t latency = static_cast<int32_t>(state.range(0));
   auto settings = std::make_unique<Settings>();
-  settings->setRenderMode(RenderMode::cpu);
+  settings->setRenderMode(static_cast<int32_t>(RenderMode::cpu));
   if (latency > 0) {
     settings->getStabilizerSettings().setMode(StabilizeMode::gyro);
     settings->getStabilizerSettings().setLatency(latency);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/CleanupRegistry.h"
-#include "draw/DrawModule.h"
+#include "ModuleList.h"
 #include "draw/FloatImage.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
@@ -243,11 +243,10 @@ BENCHMARK(BM_ResizeChroma_OpenCV)->Unit(benchmark::kMicrosecond);
 }  // namespace stelmar
 
 int main(int argc, char** argv) {
-  stelmar::drawModule().load();
+  stelmar::loadLibraryModules();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  stelmar::drawModule().unload();
-  stelmar::CleanupRegistry::run();
+  stelmar::unloadLibraryModules();
   return 0;
 }

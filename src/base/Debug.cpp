@@ -6,6 +6,7 @@
 #include <utility>
 #include <mutex>
 
+#include "base/CleanupRegistry.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 
@@ -115,5 +116,18 @@ void Debug::releaseCallback() { installCallback(nullptr); }
 int32_t Debug::getLevel() { return gLevel.load(std::memory_order_relaxed); }
 
 void Debug::setLevel(int32_t level) { gLevel.store(level, std::memory_order_relaxed); }
+
+Module& debugFacilityModule() {
+  static Module module("Debug", {}, [] {
+    Debug::setLevel(1);
+    Debug::releaseCallback();
+    // Falls back to the standard-output printer, so closures that run later (and
+    // print) never reach a freed context.
+    CleanupRegistry::registerClosure(Closure<>{[](void*) { Debug::releaseCallback(); }, nullptr,
+                                               Owner::Receiver},
+                                     0);
+  });
+  return module;
+}
 
 }  // namespace stelmar

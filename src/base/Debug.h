@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Module.h"
 #include "base/Owner.h"
 
 namespace stelmar {
@@ -56,5 +57,9 @@ class Debug {
   // The default printer: the message and one newline on standard output, unflushed.
   static void printToStdout(const char* message, void* context);
 };
+
+// The logging facility's module: the default level and printer, and at unload the
+// fallback to the standard-output printer.
+Module& debugFacilityModule();
 
 }  // namespace stelmar

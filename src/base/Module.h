@@ -14,9 +14,7 @@ using ModuleAccessor = Module& (*)();
 // their cleanups with the CleanupRegistry). Unloading only clears the loaded flags;
 // static state is freed by the cleanup registry afterwards.
 //
-// Every source folder defines `Module& <folder>Module()` in its Module.cpp, importing
-// the folders below it; components with static state define their own modules and
-// are imported by their folder's module.
+// The library's modules are listed once, in load order, in ModuleList.h.
 class Module {
  public:
   Module(const char* name, std::initializer_list<ModuleAccessor> imports,

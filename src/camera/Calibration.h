@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/settings/DeviceCalibration.h"
+#include "camera/DeviceCalibration.h"
 #include "base/Module.h"
 #include "base/TimeSpan.h"
 #include "camera/ExposureGainSchedule.h"

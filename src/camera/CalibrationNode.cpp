@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "api/Settings.h"
-#include "api/assembly/StageFactories.h"
 #include "sensors/OrientationProviders.h"
 #include "sensors/SensorKinds.h"
 
@@ -23,38 +21,18 @@ bool calibrateLensPosition(LensPositionSensor& sensor, const Calibration& calibr
 
 }  // namespace
 
-CalibrationNode::CalibrationNode(Settings* settings, Calibration* calibration)
-    : settings_(settings), calibration_(calibration) {
-  MotionSensorSettings& sensors = settings_->getMotionSensorSettings();
-  if (sensors.getRotationProvider() != nullptr) calibrateSensor(sensors.getRotationProvider(), *calibration_);
-  if (sensors.getLensPositionSensor() != nullptr) calibrateSensor(sensors.getLensPositionSensor(), *calibration_);
-}
-
-std::unique_ptr<CalibrationNode> CalibrationNode::create(Settings* settings) {
-  if (settings == nullptr) return nullptr;
-  if (DeviceCalibration* held = settings->getDeviceCalibration(); held != nullptr) {
-    auto* calibration = dynamic_cast<Calibration*>(held);
-    if (calibration == nullptr) return nullptr;
-    return std::unique_ptr<CalibrationNode>(new CalibrationNode(settings, calibration));
-  }
-  const std::optional<std::string>& name = settings->getDeviceName();
-  std::unique_ptr<Calibration> built = Calibration::fromDeviceName(name ? name->c_str() : nullptr);
-  if (built == nullptr) return nullptr;
-  Calibration* calibration = built.get();
-  auto node = std::unique_ptr<CalibrationNode>(new CalibrationNode(settings, calibration));
-  // Stored last, so that later readers find the calibration the sensors were given.
-  settings->setDeviceCalibration(std::move(built));
-  return node;
+CalibrationNode::CalibrationNode(Calibration* calibration, MotionSensor* rotationProvider,
+                                 MotionSensor* lensPositionSensor)
+    : calibration_(calibration), rotationProvider_(rotationProvider), lensPositionSensor_(lensPositionSensor) {
+  if (rotationProvider_ != nullptr) calibrateSensor(rotationProvider_, *calibration_);
+  if (lensPositionSensor_ != nullptr) calibrateSensor(lensPositionSensor_, *calibration_);
 }
 
 Frame CalibrationNode::apply(Frame frame) {
   Frame result = calibration_->applyToFrame(frame);
-  MotionSensorSettings& sensors = settings_->getMotionSensorSettings();
-  if (sensors.getLensPositionSensor() != nullptr) {
-    calibrateLensPositionForFrame(sensors.getLensPositionSensor(), *calibration_, frame);
-  }
+  if (lensPositionSensor_ != nullptr) calibrateLensPositionForFrame(lensPositionSensor_, *calibration_, frame);
   // The calibration may have changed its gyroscope offset for this frame's camera.
-  if (sensors.getRotationProvider() != nullptr) calibrateSensor(sensors.getRotationProvider(), *calibration_);
+  if (rotationProvider_ != nullptr) calibrateSensor(rotationProvider_, *calibration_);
   return result;
 }
 
@@ -81,12 +59,6 @@ void CalibrationNode::calibrateLensPositionForFrame(MotionSensor* sensor, const 
     lens->setLensPositionTransform(FloatTransform3D::createScaling(ratio, ratio, 1.0f) *
                                    calibration.lensPositionTransform());
   }
-}
-
-void registerCalibrationStage() {
-  StageFactories::set(Stage::calibration, [](const StageRequest& request) -> std::unique_ptr<Node> {
-    return CalibrationNode::create(request.settings);
-  });
 }
 
 }  // namespace stelmar

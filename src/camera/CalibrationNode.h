@@ -8,17 +8,15 @@
 namespace stelmar {
 
 class MotionSensor;
-class Settings;
 
 // The first node of the root graph: lets the device calibration adjust every frame's
-// header before any other node sees it, and keeps the registered sensors calibrated.
-// Neither the settings nor the calibration are owned (the settings own the calibration).
+// header before any other node sees it, and keeps the given sensors calibrated. Neither
+// the calibration nor the sensors are owned (the settings own them); either sensor may
+// be none.
 class CalibrationNode : public FilterNode {
  public:
-  // Uses the settings' calibration, or else the one registered for the settings' device
-  // name, which the settings then own. None when there is neither, or when the settings
-  // hold a calibration of no known kind.
-  static std::unique_ptr<CalibrationNode> create(Settings* settings);
+  // Calibrates the sensors at once.
+  CalibrationNode(Calibration* calibration, MotionSensor* rotationProvider, MotionSensor* lensPositionSensor);
 
   Frame apply(Frame frame) override;
 
@@ -32,14 +30,9 @@ class CalibrationNode : public FilterNode {
   static void calibrateLensPositionForFrame(MotionSensor* sensor, const Calibration& calibration, const Frame& frame);
 
  private:
-  CalibrationNode(Settings* settings, Calibration* calibration);
-
-  Settings* settings_;
   Calibration* calibration_;
+  MotionSensor* rotationProvider_;
+  MotionSensor* lensPositionSensor_;
 };
-
-// Makes the node the root graph's calibration stage. Not done at load: a context then
-// reports on the device name of every graph it builds, which its hosts do not expect yet.
-void registerCalibrationStage();
 
 }  // namespace stelmar

@@ -1,6 +1,5 @@
 #include "camera/CameraWarp.h"
 
-#include "api/assembly/StageFactories.h"
 #include "base/Debug.h"
 #include "math/Saturate.h"
 
@@ -15,9 +14,9 @@ std::unique_ptr<TransformSequence> requireRows(std::unique_ptr<TransformSequence
   return rows;
 }
 
-MetaValue* newIdentityCameraWarp() { return new CameraWarp(); }
-
 }  // namespace
+
+MetaValue* newIdentityCameraWarp() { return new CameraWarp(); }
 
 CameraWarp::CameraWarp() : rotationRows_(TransformSequence::identity()), translationRows_(TransformSequence::identity()) {}
 
@@ -204,10 +203,5 @@ IntBox2D aspectRatioCropIntBox(IntBox2D box, int32_t w2, int32_t h2) {
                                     saturateToInt32(h * FloatBox2D::height(crop)));
 }
 
-Module& cameraWarpModule() {
-  static Module module("cameraWarp", {&stageFactoriesModule},
-                       [] { StageFactories::setCameraWarpFactory(&newIdentityCameraWarp); });
-  return module;
-}
 
 }  // namespace stelmar

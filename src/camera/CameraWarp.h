@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Module.h"
 #include "base/VectorList.h"
 #include "camera/LensDistortion.h"
 #include "camera/TransformSequence.h"
@@ -107,7 +106,7 @@ FloatBox2D aspectRatioCropBox(IntVector2D size, IntVector2D targetSize);
 // The same crop of a pixel box, each value truncated toward zero.
 IntBox2D aspectRatioCropIntBox(IntBox2D box, int32_t w2, int32_t h2);
 
-// Registers the identity camera model as the factory of the frames' meta slot defaults.
-Module& cameraWarpModule();
+// A new identity camera model: the default of the frames' camera-model meta slots.
+MetaValue* newIdentityCameraWarp();
 
 }  // namespace stelmar

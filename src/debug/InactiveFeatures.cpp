@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/Settings.h"
+#include "settings/Settings.h"
 #include "base/CleanupRegistry.h"
 #include "base/Closure.h"
 #include "base/Owner.h"

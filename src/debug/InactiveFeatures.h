@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "api/input/FeatureControls.h"
+#include "debug/FeatureControls.h"
 #include "base/Module.h"
 #include "geometry/Box2D.h"
 #include "graph/DelayFilter.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/settings/MotionSensor.h"
+#include "sensors/MotionSensor.h"
 #include "base/DateTime.h"
 #include "base/TimeSpan.h"
 #include "geometry/Point3D.h"

@@ -1,7 +1,7 @@
 #include "stabilizer/MotionCsvNode.h"
 
-#include "api/settings/GeneralSettings.h"
-#include "api/settings/MetaSlots.h"
+#include "settings/GeneralSettings.h"
+#include "settings/MetaSlots.h"
 #include "camera/CameraWarp.h"
 #include "graph/FrameHeader.h"
 #include "graph/Meta.h"

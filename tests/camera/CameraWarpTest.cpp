@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "api/assembly/StageFactories.h"
-#include "api/settings/MetaSlots.h"
 #include "base/Exception.h"
 #include "base/RefCounted.h"
 #include "graph/Meta.h"
@@ -200,25 +198,6 @@ TEST(CameraWarpTest, AspectRatioCropIntBoxTruncates) {
   const IntBox2D edge = aspectRatioCropIntBox(IntBox2D::createFromValues(INT_MAX - 10, 0, 100, 10), 1, 1);
   EXPECT_EQ(IntBox2D::left(edge), INT_MAX);
   EXPECT_EQ(IntBox2D::width(edge), 10);
-}
-
-TEST(CameraWarpTest, ModuleRegistersTheIdentityModelForTheMetaSlots) {
-  const MetaSlots::CameraWarpFactory factory = StageFactories::cameraWarpFactory();
-  ASSERT_NE(factory, nullptr);
-  Meta* meta = MetaSlots::createMeta(MetaSlots::count(), factory);
-  Ref<Meta> hold = Ref<Meta>::share(meta);
-  const auto* sensorWarp = dynamic_cast<CameraWarp*>(meta->get(MetaSlots::sensorCameraWarp));
-  const auto* lensWarp = dynamic_cast<CameraWarp*>(meta->get(MetaSlots::lensCameraWarp));
-  ASSERT_NE(sensorWarp, nullptr);
-  ASSERT_NE(lensWarp, nullptr);
-  EXPECT_NE(sensorWarp, lensWarp);
-  EXPECT_FLOAT_EQ(lensWarp->getScaling(), 1.0f);
-  EXPECT_FALSE(LensCorrection::isActive(lensWarp->getLensCorrection()));
-  expectNear(sensorWarp->mapPoint({7.0f, -9.0f}, kDepth), {7.0f, -9.0f}, kTolerance, "slot default");
-  // The table never frees its entries; here nobody else owns them.
-  for (int32_t slot : {MetaSlots::sensorCameraWarp, MetaSlots::orientation, MetaSlots::lensCameraWarp}) {
-    delete meta->get(slot);
-  }
 }
 
 }  // namespace

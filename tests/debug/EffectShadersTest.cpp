@@ -106,9 +106,3 @@ TEST(EffectShadersTest, EverySourceCompilesAndLinks) {
 
 }  // namespace
 }  // namespace stelmar
-
-// Mesa's driver keeps one-time state of each load that it never frees (see eglAvailable);
-// only frames of the driver's own modules are matched.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:_dri.so\nleak:libgallium\nleak:libglapi\n";
-}

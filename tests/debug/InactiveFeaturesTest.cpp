@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Settings.h"
+#include "settings/Settings.h"
 #include "graph/IdentityFilter.h"
 
 namespace stelmar {

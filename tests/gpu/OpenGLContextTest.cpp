@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
-#include "api/context/RenderFence.h"
+#include "gpu/RenderFence.h"
 #include "draw/Color.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "api/settings/GeneralSettings.h"
-#include "api/settings/MetaSlots.h"
+#include "settings/GeneralSettings.h"
+#include "settings/MetaSlots.h"
 #include "base/Exception.h"
 #include "base/RefCounted.h"
 #include "camera/CameraWarp.h"

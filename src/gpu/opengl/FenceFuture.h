@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "api/context/RenderFence.h"
+#include "gpu/RenderFence.h"
 #include "base/Promise.h"
 #include "gpu/opengl/Fence.h"
 

@@ -1,0 +1,65 @@
+// The result and fence exports.
+#include "capi/CRecords.h"
+#include "context/Result.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "stelmar.h"
+
+namespace stelmar {
+namespace {
+
+Result& resultOf(stelmar_result* handle, const char* function) {
+  if (handle == nullptr) {
+    Debug::error(format("%s: result is NULL", function));
+  }
+  return *reinterpret_cast<Result*>(handle);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+using stelmar::resultOf;
+using stelmar::toC;
+
+extern "C" {
+
+int stelmar_result_get_status(stelmar_result* result) noexcept { return resultOf(result, __func__).getStatus(); }
+
+stelmar_time_span stelmar_result_get_exposure_time(stelmar_result* result) noexcept {
+  return toC(resultOf(result, __func__).getExposureTime());
+}
+
+int stelmar_result_get_sensitivity(stelmar_result* result) noexcept {
+  return resultOf(result, __func__).getSensitivity();
+}
+
+stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result* result) noexcept {
+  return toC(resultOf(result, __func__).getCropRegion());
+}
+
+stelmar_image* stelmar_result_get_output_image(stelmar_result* result) noexcept {
+  return reinterpret_cast<stelmar_image*>(resultOf(result, __func__).getOutputImage());
+}
+
+void* stelmar_result_get_user_data(stelmar_result* result) noexcept {
+  return resultOf(result, __func__).getUserData();
+}
+
+stelmar_fence* stelmar_result_get_fence(stelmar_result* result) noexcept {
+  return reinterpret_cast<stelmar_fence*>(&resultOf(result, __func__).getFence());
+}
+
+void stelmar_result_free(stelmar_result* result) noexcept {
+  if (result != nullptr) {
+    reinterpret_cast<stelmar::Result*>(result)->decrement();
+  }
+}
+
+int stelmar_fence_duplicate_fd(stelmar_fence* fence) noexcept {
+  if (fence == nullptr) {
+    stelmar::Debug::error("stelmar_fence_duplicate_fd: fence is NULL");
+  }
+  return reinterpret_cast<stelmar::ResultFence*>(fence)->duplicate();
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+#include "context/ImageContexts.h"
+
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "draw/ImageContext.h"
+
+namespace stelmar {
+
+ImageContextFactory ImageContexts::factoryFor(const RenderPlan& plan) {
+  switch (plan.imageContext) {
+    case ImageContextKind::cpu:
+      return [](ImageContext*) -> ImageContext* { return CpuContext::create().release(); };
+    case ImageContextKind::openGl:
+    case ImageContextKind::openGlYuvOptimized: {
+      const int32_t mode = plan.mode;
+      return [mode](ImageContext*) -> ImageContext* {
+        Debug::error(format("Render mode %d needs the OpenGL image contexts, which this build does not have yet; "
+                            "use render mode 4 (CPU)",
+                            mode));
+        return nullptr;
+      };
+    }
+    case ImageContextKind::none: break;
+  }
+  return [](ImageContext*) -> ImageContext* { return nullptr; };
+}
+
+void ImageContexts::free(ImageContext* context) { delete context; }
+
+void ImageContexts::preregister(ImageContext* context, Image* image) {
+  if (context != nullptr) context->preregister(image);
+}
+
+void ImageContexts::invalidateBuffers(ImageContext* context) {
+  if (context != nullptr) context->invalidateBuffers();
+}
+
+}  // namespace stelmar

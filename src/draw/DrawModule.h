@@ -1,9 +1,0 @@
-#pragma once
-
-#include "base/Module.h"
-
-namespace stelmar {
-
-Module& drawModule();
-
-}  // namespace stelmar

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "base/Module.h"
-
-namespace stelmar {
-
-Module& mathModule();
-
-}  // namespace stelmar

@@ -1,0 +1,160 @@
+#include "pipeline/MainGraph.h"
+
+#include <algorithm>
+
+#include "settings/Settings.h"
+#include "camera/CameraWarp.h"
+#include "settings/MetaSlots.h"
+#include "base/Debug.h"
+#include "graph/DelayFilter.h"
+#include "graph/FrameHeader.h"
+#include "graph/Graph.h"
+#include "graph/IdentityFilter.h"
+#include "graph/MergeNode.h"
+
+namespace stelmar {
+namespace {
+
+// The monitor's own port into the sink: the sink's input port already belongs to the
+// wrapper's chain, and a switch owns the ports it is given.
+void forwardToSink(Frame frame, void* context) {
+  static_cast<SinkNode*>(context)->consume(frame);
+  frame.release();
+}
+
+Meta* allocateSlotMeta(void* context) {
+  const Graph* graph = static_cast<const Graph*>(context);
+  return MetaSlots::createMeta(graph->getMetaSize(), &newIdentityCameraWarp);
+}
+
+}  // namespace
+
+Frame DelayMonitor::apply(Frame frame) {
+  const FrameHeader* header = frame.getHeader();
+  const bool flushing = header != nullptr && header->isFlushed() && sink_ != nullptr;
+  if (flushing != flushing_) {
+    flushing_ = flushing;
+    selectOutput(flushing ? 1 : 0);
+  }
+  return frame;
+}
+
+void DelayMonitor::bindSink(SinkNode* sink) {
+  if (sink == nullptr) return;
+  sink_ = sink;
+  setOutput(0, new Port(0, &forwardToSink, sink, Owner::Unknown));
+}
+
+MainGraph::MainGraph(MainGraphHolder* holder, Settings* settings, StageMaker warpStage)
+    : holder_(holder), settings_(settings), warpStage_(std::move(warpStage)) {
+  chainNodes_.reserve(32);
+  overlayNodes_.reserve(32);
+  delayMonitors_.reserve(10);
+}
+
+MainGraph::~MainGraph() = default;
+
+int32_t MainGraph::getLatency() const { return settings_->getLatency(); }
+
+void MainGraph::onGraphSet() {
+  NodeGroup::onGraphSet();
+  if (graph_ != nullptr) {
+    graph_->setMetaAllocator(&allocateSlotMeta, graph_, Owner::Unknown);
+  }
+}
+
+Node* MainGraph::keep(NodeList& list, std::unique_ptr<Node> node) {
+  if (node == nullptr) return nullptr;
+  Node* raw = node.get();
+  pending_.push_back(std::move(node));
+  list.push_back(raw);
+  return raw;
+}
+
+LookAheadFilter* MainGraph::addDelay(int32_t frames) {
+  std::unique_ptr<DelayFilter> delay = DelayFilter::create(frames);
+  if (delay == nullptr) return nullptr;
+  LookAheadFilter* raw = delay.get();
+  delays_.push_back(raw);
+  keep(chainNodes_, std::move(delay));
+  if (settings_->getDelayMonitorsEnabled() == 1) {
+    auto monitor = std::make_unique<DelayMonitor>();
+    delayMonitors_.push_back(monitor.get());
+    keep(chainNodes_, std::move(monitor));
+  }
+  return raw;
+}
+
+Node* MainGraph::newMerge(int32_t inputs) {
+  auto merge = std::make_unique<MergeNode>(inputs, getMergeDepth());
+  Node* raw = merge.get();
+  mergeNodes_.push_back(raw);
+  pending_.push_back(std::move(merge));
+  return raw;
+}
+
+void MainGraph::populate(NodeGroupBuilder& builder) {
+  Settings& settings = *settings_;
+  // Moves a node this graph made out of the pending list (and into the caller's hands).
+  auto take = [this](Node* node) -> std::unique_ptr<Node> {
+    auto found = std::find_if(pending_.begin(), pending_.end(),
+                              [node](const std::unique_ptr<Node>& held) { return held.get() == node; });
+    if (found == pending_.end()) return nullptr;
+    std::unique_ptr<Node> owned = std::move(*found);
+    pending_.erase(found);
+    return owned;
+  };
+  auto add = [&builder](std::unique_ptr<Node> node) -> Node* {
+    if (node == nullptr) return nullptr;
+    Node* raw = node.get();
+    builder.add(std::move(node));
+    return raw;
+  };
+
+  if (settings.getSensorLoggerEnabled() == 1) {
+    if (builder.getLastChild() == nullptr) add(std::make_unique<IdentityFilter>());
+    return;
+  }
+
+  // The delays are built from the same rule as the result latency, so the context's
+  // placeholder count always matches what the graph holds back.
+  addDelay(settings.lookAheadDelay());
+  addDelay(settings.postDelay());
+  addDelay(settings.autoZoomDelay());
+
+  // The delayed chain runs beside the entering frame and is merged back into it.
+  if (!chainNodes_.empty()) {
+    for (Node* node : chainNodes_) builder.add(take(node));
+    Node* delayed = builder.getLastChild();
+    Node* merge = builder.addChild(take(newMerge(2)));
+    builder.linkInput(merge, 0);
+    if (delayed != nullptr) delayed->connectTo(merge, 1);
+    builder.setLastChild(merge);
+  }
+
+  if (warpStage_) add(warpStage_());
+  for (Node* node : overlayNodes_) builder.add(take(node));
+
+  // A group without children would swallow every frame.
+  if (builder.getLastChild() == nullptr) add(std::make_unique<IdentityFilter>());
+}
+
+std::pair<std::unique_ptr<MainGraph>, std::unique_ptr<MainGraphHolder>> MainGraphHolder::create(
+    Settings* settings, StageMaker warpStage) {
+  if (settings->getGeneralSettings().getFeatureFlags() == 0) return {nullptr, nullptr};
+  if (stabilizeModeRequiresGyro(settings->getStabilizerSettings().getMode()) &&
+      settings->getMotionSensorSettings().getRotationProvider() == nullptr) {
+    Debug::print("Using a stabilize mode requiring gyro but no rotation sensor set", 4);
+  }
+  auto holder = std::make_unique<MainGraphHolder>();
+  auto mainGraph = std::make_unique<MainGraph>(holder.get(), settings, std::move(warpStage));
+  holder->mainGraph_ = mainGraph.get();
+  return {std::move(mainGraph), std::move(holder)};
+}
+
+void MainGraphHolder::bindDelayMonitors(SinkNode* sink) {
+  if (mainGraph_ == nullptr) return;
+  for (DelayMonitor* monitor : mainGraph_->getDelayMonitors()) monitor->bindSink(sink);
+}
+
+}  // namespace stelmar

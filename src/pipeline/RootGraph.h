@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "pipeline/MainGraph.h"
+#include "graph/NodeGroup.h"
+
+namespace stelmar {
+
+class Settings;
+
+// The processing graph a context runs: once placed in its graph, it chains the stages
+// the settings ask for, from calibration through the main graph to the output stage.
+class RootGraph : public NodeGroup {
+ public:
+  explicit RootGraph(Settings* settings, StageMaker warpStage = {})
+      : settings_(settings), warpStage_(std::move(warpStage)) {}
+  ~RootGraph() override;
+
+  void populate(NodeGroupBuilder& builder) override;
+
+  Settings* getSettings() const { return settings_; }
+  MainGraphHolder* getMainGraphHolder() const { return mainGraphHolder_.get(); }
+  // Holders of the optional features; nothing fills them.
+  void* getLumaMappingHolder() const { return nullptr; }
+  void* getRegionOverlayHolder() const { return nullptr; }
+  void* getPostStageHolder() const { return nullptr; }
+  // Render mode 0 reads its GPU output back into the host's raster.
+  bool needsToRasterOutput() const;
+
+ private:
+  Settings* settings_;
+  StageMaker warpStage_;
+  std::unique_ptr<MainGraphHolder> mainGraphHolder_;
+};
+
+}  // namespace stelmar

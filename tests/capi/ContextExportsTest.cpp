@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ContextTestSupport.h"
+#include "stelmar.h"
+
+namespace stelmar {
+namespace {
+
+using context_test::cpuSettings;
+using context_test::LogCapture;
+
+// Creation and release through the exports trace at level 0 exactly: one level up
+// nothing is printed.
+TEST(ContextExports, NewAndFreeTraceAtLevelZeroOnly) {
+  auto newAndFree = [] {
+    stelmar_context_free(stelmar_context_new(reinterpret_cast<stelmar_settings*>(cpuSettings().release())));
+  };
+  {
+    LogCapture quieter(1);
+    newAndFree();
+    EXPECT_EQ(quieter.lines(), std::vector<std::string>{});
+  }
+  LogCapture log(0);
+  newAndFree();
+  std::vector<std::string> trace;
+  for (const std::string& line : log.lines()) {
+    if (line.rfind("Enter ", 0) == 0 || line.rfind("Exit ", 0) == 0) trace.push_back(line);
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"Enter stelmar_context_new", "Exit stelmar_context_new",
+                                             "Enter stelmar_context_flush", "Exit stelmar_context_flush"}));
+}
+
+}  // namespace
+}  // namespace stelmar

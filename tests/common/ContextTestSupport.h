@@ -1,0 +1,117 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "context/ContextParts.h"
+#include "context/InputHandle.h"
+#include "base/Debug.h"
+#include "draw/Image.h"
+#include "graph/FrameHeader.h"
+#include "graph/Node.h"
+
+namespace stelmar::context_test {
+
+// An image that counts the live instances, so a test sees every image freed.
+class CountedImage : public Image {
+ public:
+  static inline std::atomic<int32_t> live{0};
+
+  CountedImage(int32_t width, int32_t height) : Image(width, height) { ++live; }
+
+  Ref<Image> resizeTo(IntVector2D size) override { return makeRef<CountedImage>(size.x, size.y); }
+  Ref<Image> copy() override { return makeRef<CountedImage>(width(), height()); }
+  float distance(Image*, IntBox2D) override { return 0.0f; }
+
+ protected:
+  ~CountedImage() override { --live; }
+};
+
+// Proposes each frame's own sensitivity back, so a result tells which input's frame
+// filled it.
+class EchoFilter : public FilterNode {
+ public:
+  Frame apply(Frame frame) override {
+    if (FrameHeader* header = frame.getHeader()) header->setOutputSensitivity(header->getSensitivity());
+    return frame;
+  }
+};
+
+// Swallows every frame: no output ever fills a pending result.
+class DropFilter : public FilterNode {
+ public:
+  Frame apply(Frame) override { return Frame::empty(); }
+};
+
+// Context parts with a node of the test's in the warp's place.
+template <typename T>
+ContextParts warpedBy() {
+  ContextParts parts;
+  parts.warpStage = [] { return std::make_unique<T>(); };
+  return parts;
+}
+
+// Settings of the CPU render mode; with a latency the stabilizer is on.
+inline std::unique_ptr<Settings> cpuSettings(int32_t latency = 0) {
+  auto settings = std::make_unique<Settings>();
+  settings->setRenderMode(static_cast<int32_t>(RenderMode::cpu));
+  if (latency > 0) {
+    settings->getStabilizerSettings().setMode(StabilizeMode::gyro);
+    settings->getStabilizerSettings().setLatency(latency);
+  }
+  return settings;
+}
+
+// An input over a new 64 x 48 image (the input holds the only count) with the
+// sensitivity as its tag.
+inline std::unique_ptr<InputHandle> taggedInput(int32_t tag, Image* renderTarget = nullptr) {
+  Ref<Image> image = makeRef<CountedImage>(64, 48);
+  std::unique_ptr<InputHandle> input = InputHandle::fromImage(image.get());
+  input->header().setSensitivity(tag);
+  input->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(1000 + tag)));
+  if (renderTarget != nullptr) input->setRenderTarget(renderTarget);
+  return input;
+}
+
+// Collects the printed lines at or above a level while it lives.
+class LogCapture {
+ public:
+  explicit LogCapture(int32_t level) : previousLevel_(Debug::getLevel()) {
+    Debug::setLevel(level);
+    Debug::registerCallback(&LogCapture::print, this, Owner::Stack);
+  }
+  ~LogCapture() {
+    Debug::registerCallback(nullptr, nullptr, Owner::Stack);
+    Debug::setLevel(previousLevel_);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  int32_t countOf(const std::string& line) const {
+    int32_t n = 0;
+    for (const std::string& l : lines()) n += l == line ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static void print(const char* message, void* context) {
+    auto* self = static_cast<LogCapture*>(context);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->lines_.emplace_back(message);
+  }
+
+  int32_t previousLevel_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace stelmar::context_test
