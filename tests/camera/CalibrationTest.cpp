@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/RefCounted.h"
@@ -65,15 +65,15 @@ TEST_F(CalibrationRegistryTest, NamesAreMatchedWholeAndReported) {
       {"loxley_0", false, "Device name loxley_0 not recognized"},
   };
   for (const Case& c : cases) {
-    CapturedLog log;
+    LogCapture log;
     const std::unique_ptr<Calibration> calibration = Calibration::fromDeviceName(c.name);
     const char* shown = c.name != nullptr ? c.name : "(null)";
     EXPECT_EQ(calibration != nullptr, c.found) << shown;
     if (c.line == nullptr) {
-      EXPECT_TRUE(log.lines.empty()) << shown;
+      EXPECT_TRUE(log.lines().empty()) << shown;
     } else {
-      ASSERT_EQ(log.lines.size(), 1u) << shown;
-      EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+      ASSERT_EQ(log.lines().size(), 1u) << shown;
+      EXPECT_NE(log.lines()[0].find(c.line), std::string::npos) << log.lines()[0];
     }
   }
   const auto wendle = Calibration::fromDeviceName("wendle_21");
@@ -137,16 +137,16 @@ TEST(CalibrationTest, MasterAcceptsOnlyMainAndShort) {
   };
   for (const Case& c : cases) {
     Calibration calibration;
-    CapturedLog log;
+    LogCapture log;
     calibration.setMaster(c.name);
     EXPECT_EQ(calibration.hasMaster(), c.stored);
     if (c.stored) {
       EXPECT_EQ(calibration.master(), c.name);
-      EXPECT_TRUE(log.lines.empty());
+      EXPECT_TRUE(log.lines().empty());
     } else {
       EXPECT_TRUE(calibration.master().empty());
-      ASSERT_EQ(log.lines.size(), 1u);
-      EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find(c.line), std::string::npos) << log.lines()[0];
     }
   }
 }
@@ -221,11 +221,11 @@ TEST_F(ApplyToFrameTest, ReferenceFocalLengthWinsOverTheSensorSize) {
   Calibration calibration;
   calibration.setReferenceFocalLength(1500.0f / 1920.0f);
   calibration.setReadoutTime(TimeSpan::fromMilliseconds(28.0));
-  CapturedLog log;
+  LogCapture log;
   calibration.applyToFrame(frame());
   EXPECT_EQ(header_->getRollingShutterTime(), TimeSpan::fromMilliseconds(28.0));
   EXPECT_EQ(shift(), 0);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ApplyToFrameTest, ScaleAboveOneIsReportedAndUsed) {
@@ -234,10 +234,10 @@ TEST_F(ApplyToFrameTest, ScaleAboveOneIsReportedAndUsed) {
   calibration.setReferenceFocalLength(0.78125f);  // 1500 / 1920
   calibration.setFocalLength(0.78125f);
   calibration.setReadoutTime(TimeSpan::fromMilliseconds(20.0));
-  CapturedLog log;
+  LogCapture log;
   calibration.applyToFrame(frame());
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("Calculated scale is 1.50, 1.50"), std::string::npos) << log.lines[0];
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("Calculated scale is 1.50, 1.50"), std::string::npos) << log.lines()[0];
   EXPECT_NEAR(header_->getFocalLength(), 1000.0f, 0.01f);
   EXPECT_NEAR(static_cast<double>(header_->getRollingShutterTime().ticks()),
               static_cast<double>(TimeSpan::fromMilliseconds(30.0).ticks()), 1.0);

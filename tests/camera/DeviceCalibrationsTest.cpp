@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "base/Debug.h"
 #include "base/RefCounted.h"
 #include "graph/FrameHeader.h"
@@ -172,7 +172,7 @@ TEST_F(WendleMainTest, CameraAndModePickTheRowAndKeepItUntilReplaced) {
 
   // Camera 0 in mode 0 has no row: the lens switches back to camera 0's, the values of
   // the previous frame stay.
-  CapturedLog log;
+  LogCapture log;
   calibration.applyToFrame(frame(0, 0));
   EXPECT_TRUE(log.contains("No calibration for camera id 0 and sensor mode index 0"));
   EXPECT_FLOAT_EQ(calibration.lensDistortion()->k1(), 0.105194f);
@@ -189,7 +189,7 @@ using OrrinMainTest = FrameFixture;
 
 TEST_F(OrrinMainTest, RowsLensesAndUnknownCameras) {
   OrrinMainCalibration calibration;
-  CapturedLog log;
+  LogCapture log;
   calibration.applyToFrame(frame(2, 1));
   EXPECT_TRUE(log.contains("No calibration for camera id 2 and sensor mode index 1"));
   expectLens(calibration.lensDistortion(), 0.0f, 0.0f, 0.0f, 0.0f, true);
@@ -211,7 +211,7 @@ TEST_F(OrrinMainTest, RowsLensesAndUnknownCameras) {
   EXPECT_FLOAT_EQ(header_->getFocalLength(), 443.8f);
 
   // Camera 1 has no rows either; the lens of camera 21 stays.
-  log.lines.clear();
+  log.clear();
   calibration.applyToFrame(frame(1, 1));
   EXPECT_TRUE(log.contains("No calibration for camera id 1 and sensor mode index 1"));
   EXPECT_FLOAT_EQ(calibration.lensDistortion()->fisheye(), 0.27f);
@@ -223,9 +223,9 @@ using BellorTamskTest = FrameFixture;
 TEST_F(BellorTamskTest, CameraTwentyOneValuesStayAndTheOldScheduleLives) {
   BellorTamskCalibration calibration;
   const ExposureGainSchedule* s4 = calibration.exposureGainSchedule();
-  CapturedLog log;
+  LogCapture log;
   calibration.applyToFrame(frame(0, 0));
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.lines().empty());
   EXPECT_FLOAT_EQ(header_->getFocalLength(), 746.3f);
   EXPECT_EQ(header_->getRollingShutterTime(), TimeSpan::fromMilliseconds(32.63));
   EXPECT_EQ(calibration.exposureGainSchedule(), s4);
@@ -247,7 +247,7 @@ TEST_F(BellorTamskTest, CameraTwentyOneValuesStayAndTheOldScheduleLives) {
   calibration.applyToFrame(frame(21, 0));
   EXPECT_EQ(calibration.lensDistortion(), b21);
   EXPECT_EQ(calibration.exposureGainSchedule(), s5);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 using SimpleKindsTest = FrameFixture;

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "ContextTestSupport.h"
+#include "LogCapture.h"
 #include "stelmar.h"
 
 namespace stelmar {
 namespace {
 
 using context_test::cpuSettings;
-using context_test::LogCapture;
 
 // Creation and release through the exports trace at level 0 exactly: one level up
 // nothing is printed.

@@ -3,14 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "settings/Settings.h"
 #include "context/ContextParts.h"
 #include "context/InputHandle.h"
-#include "base/Debug.h"
 #include "draw/Image.h"
 #include "graph/FrameHeader.h"
 #include "graph/Node.h"
@@ -77,41 +73,5 @@ inline std::unique_ptr<InputHandle> taggedInput(int32_t tag, Image* renderTarget
   if (renderTarget != nullptr) input->setRenderTarget(renderTarget);
   return input;
 }
-
-// Collects the printed lines at or above a level while it lives.
-class LogCapture {
- public:
-  explicit LogCapture(int32_t level) : previousLevel_(Debug::getLevel()) {
-    Debug::setLevel(level);
-    Debug::registerCallback(&LogCapture::print, this, Owner::Stack);
-  }
-  ~LogCapture() {
-    Debug::registerCallback(nullptr, nullptr, Owner::Stack);
-    Debug::setLevel(previousLevel_);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-  int32_t countOf(const std::string& line) const {
-    int32_t n = 0;
-    for (const std::string& l : lines()) n += l == line ? 1 : 0;
-    return n;
-  }
-
- private:
-  static void print(const char* message, void* context) {
-    auto* self = static_cast<LogCapture*>(context);
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->lines_.emplace_back(message);
-  }
-
-  int32_t previousLevel_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 }  // namespace stelmar::context_test

@@ -7,23 +7,10 @@
 #include <exception>
 #include <thread>
 
-#include "base/Debug.h"
-#include "base/Exception.h"
 #include "gpu/egl/EglCalls.h"
 
 namespace stelmar::gputest {
 namespace {
-
-std::mutex gLogMutex;
-std::vector<std::string> gLog;
-bool gLogging = false;
-
-void record(const char* message, void*) {
-  std::lock_guard<std::mutex> lock(gLogMutex);
-  if (gLogging) {
-    gLog.emplace_back(message);
-  }
-}
 
 int pinObject(dl_phdr_info* info, size_t, void*) {
   const char* name = info->dlpi_name;
@@ -50,56 +37,6 @@ bool eglAvailable() {
     return true;
   }();
   return available;
-}
-
-MessageLog::MessageLog() {
-  {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.clear();
-    gLogging = true;
-  }
-  Debug::registerCallback(&record, nullptr, Owner::Receiver);
-}
-
-MessageLog::~MessageLog() {
-  Debug::releaseCallback();
-  std::lock_guard<std::mutex> lock(gLogMutex);
-  gLogging = false;
-  gLog.clear();
-}
-
-std::vector<std::string> MessageLog::lines() const {
-  std::lock_guard<std::mutex> lock(gLogMutex);
-  return gLog;
-}
-
-bool MessageLog::contains(const std::string& line) const {
-  for (const std::string& l : lines()) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
-int MessageLog::count(const std::string& substring) const {
-  int n = 0;
-  for (const std::string& l : lines()) {
-    if (l.find(substring) != std::string::npos) ++n;
-  }
-  return n;
-}
-
-void MessageLog::clear() {
-  std::lock_guard<std::mutex> lock(gLogMutex);
-  gLog.clear();
-}
-
-std::string raisedMessage(const std::function<void()>& function) {
-  try {
-    function();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
 }
 
 void runOnThread(const std::function<void()>& function) {

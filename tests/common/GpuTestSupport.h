@@ -4,8 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include "gpu/opengl/Context.h"
@@ -22,20 +20,6 @@ bool eglAvailable();
       GTEST_SKIP() << "No EGL display can be initialised on this machine";               \
     }                                                                                    \
   } while (0)
-
-// Collects every printed message (from any thread) while it lives.
-class MessageLog {
- public:
-  MessageLog();
-  ~MessageLog();
-  std::vector<std::string> lines() const;
-  bool contains(const std::string& line) const;
-  int count(const std::string& substring) const;
-  void clear();
-};
-
-// The text of the stelmar::Exception that running the function raises ("" if none).
-std::string raisedMessage(const std::function<void()>& function);
 
 // Runs the function on a new thread, waits for it and raises its exception here.
 void runOnThread(const std::function<void()>& function);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContextTestSupport.h"
+#include "LogCapture.h"
 #include "pipeline/MainGraph.h"
 #include "pipeline/FenceNode.h"
 #include "settings/MetaSlots.h"
@@ -182,7 +183,7 @@ std::vector<std::string> childrenOf(const NodeGroup& group) {
 // buffers around its render when it renders an output, the YUV-optimised mode fences
 // the frame's GPU work, and an unknown mode gets neither.
 TEST(ContextGraphAssembly, RenderPlanPlacesTheLockAndFenceStages) {
-  context_test::LogCapture quiet(5);
+  LogCapture quiet(5);
   struct Case {
     int32_t mode;
     int32_t renderOutput;
@@ -204,7 +205,7 @@ TEST(ContextGraphAssembly, SetProxyNamesEachSideThatHasNoProxyNode) {
   auto first = ProcessingContext::create(cpuSettings());
   auto second = ProcessingContext::create(cpuSettings());
   EXPECT_EQ(first->proxyNode(), nullptr);
-  context_test::LogCapture log(3);
+  LogCapture log(3);
   StelmarContext::setProxy(*first, *second);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "Context should be configured as proxy source before setting up connection!",

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ContextTestSupport.h"
+#include "LogCapture.h"
 #include "context/ImageContexts.h"
 #include "context/ProcessingContext.h"
 #include "context/QueueContext.h"
@@ -33,7 +34,6 @@ using context_test::cpuSettings;
 using context_test::DropFilter;
 using context_test::EchoFilter;
 using context_test::warpedBy;
-using context_test::LogCapture;
 using context_test::taggedInput;
 
 void* userDataOf(int32_t tag) { return reinterpret_cast<void*>(static_cast<intptr_t>(1000 + tag)); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GpuTestSupport.h"
+#include "Raises.h"
 #include "settings/Settings.h"
 #include "context/ImageContexts.h"
 #include "context/ProcessingContext.h"
@@ -46,7 +47,7 @@ TEST_F(OpenGLProcessingTest, FramesPassThroughOnTheWorkersOpenGLContexts) {
 
 TEST_F(OpenGLProcessingTest, AWorkerContextSharesOnlyWithAnOpenGLContext) {
   std::unique_ptr<CpuContext> cpu = CpuContext::create();
-  EXPECT_EQ(gputest::raisedMessage([&] { delete OpenGLContext::createForWorker(cpu.get()); }),
+  EXPECT_EQ(raisedMessage([&] { delete OpenGLContext::createForWorker(cpu.get()); }),
             "An OpenGLContext shares GL objects only with another OpenGLContext");
 }
 

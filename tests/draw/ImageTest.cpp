@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawTestSupport.h"
+#include "Raises.h"
 #include "draw/DrawState.h"
 #include "draw/Image.h"
 #include "draw/Map.h"
@@ -162,13 +162,12 @@ TEST(ImageTest, UnimplementedOperationsNameTheClass) {
   auto image = makeRef<RecordingImage>(4, 4);
   Image* base = image.get();
   VectorList<FloatPoint2D> points;
-  expectError([&] { base->save("/tmp/x.png"); }, "Image save unimplemented for format!");
-  expectError([&] { base->drawPoints(points, Pen()); }, "drawPoints unimplemented for class RecordingImage!");
-  expectError([&] { base->Image::drawLines(points, Pen()); }, "drawLines unimplemented for class RecordingImage!");
-  expectError([&] { base->fill(ColorRgba::black()); }, "fill unimplemented for class RecordingImage!");
-  expectError([&] { base->create({1, 1}); }, "create unimplemented for class RecordingImage!");
-  expectError([&] { base->Image::draw(DrawState::create(base)); },
-              "draw~DrawState unimplemented for class RecordingImage!");
+  EXPECT_RAISES(base->save("/tmp/x.png"), "Image save unimplemented for format!");
+  EXPECT_RAISES(base->drawPoints(points, Pen()), "drawPoints unimplemented for class RecordingImage!");
+  EXPECT_RAISES(base->Image::drawLines(points, Pen()), "drawLines unimplemented for class RecordingImage!");
+  EXPECT_RAISES(base->fill(ColorRgba::black()), "fill unimplemented for class RecordingImage!");
+  EXPECT_RAISES(base->create({1, 1}), "create unimplemented for class RecordingImage!");
+  EXPECT_RAISES(base->Image::draw(DrawState::create(base)), "draw~DrawState unimplemented for class RecordingImage!");
 }
 
 TEST(DrawStateTest, DefaultsMatchTheDocumentedValues) {
@@ -242,18 +241,16 @@ TEST(DrawStateTest, MissingImagesRaiseTheirMessages) {
   auto image = makeRef<RecordingImage>(10, 10);
   const DrawState empty;
   const DrawState noInput = DrawState::create(image.get());
-  expectError([&] { empty.draw(); }, "Can't draw without a target.");
-  expectError([&] { empty.write("x"); }, "Can't write without a target.");
-  expectError([&] { noInput.write("x"); }, "Can't write without a font atlas.");
-  expectError([&] { empty.getLocalOrigin(); }, "Can't get local origin relative to a target that does not exist.");
-  expectError([&] { empty.setReferenceTransform(FloatTransform3D::identity()); },
-              "Can't set reference transform relative to a target that does not exist.");
-  expectError([&] { noInput.getLocalSource(); },
-              "Can't get local source relative to an inputImage that does not exist.");
-  expectError([&] { empty.setLocalDestination(IntBox2D{}); },
-              "Can't set local destination relative to a target that does not exist.");
-  expectError([&] { empty.getLocalViewport(); },
-              "Can't get local viewport relative to a target that does not exist.");
+  EXPECT_RAISES(empty.draw(), "Can't draw without a target.");
+  EXPECT_RAISES(empty.write("x"), "Can't write without a target.");
+  EXPECT_RAISES(noInput.write("x"), "Can't write without a font atlas.");
+  EXPECT_RAISES(empty.getLocalOrigin(), "Can't get local origin relative to a target that does not exist.");
+  EXPECT_RAISES(empty.setReferenceTransform(FloatTransform3D::identity()),
+                "Can't set reference transform relative to a target that does not exist.");
+  EXPECT_RAISES(noInput.getLocalSource(), "Can't get local source relative to an inputImage that does not exist.");
+  EXPECT_RAISES(empty.setLocalDestination(IntBox2D{}),
+                "Can't set local destination relative to a target that does not exist.");
+  EXPECT_RAISES(empty.getLocalViewport(), "Can't get local viewport relative to a target that does not exist.");
   // A viewport with area needs no target.
   EXPECT_EQ(empty.setViewport(IntBox2D::createFromValues(1, 2, 3, 4)).getLocalViewport().size.y, 4);
 }
@@ -304,7 +301,7 @@ class PlainMesh : public Mesh {
 
 TEST(MeshTest, BaseUpdateNamesTheClass) {
   PlainMesh mesh;
-  expectError([&] { mesh.update(nullptr, 0, nullptr, 0); }, "Mesh update unimplemented for class PlainMesh");
+  EXPECT_RAISES(mesh.update(nullptr, 0, nullptr, 0), "Mesh update unimplemented for class PlainMesh");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "DrawTestSupport.h"
+#include "Raises.h"
 #include "draw/FloatImage.h"
 #include "draw/FontAtlas.h"
 #include "draw/ImageContext.h"
@@ -33,16 +33,16 @@ TEST(AsciiArtTest, ReadsRowsThroughTheAlphabet) {
 }
 
 TEST(AsciiArtTest, RaisesItsMessages) {
-  expectError([] { RasterMonochrome::fromAsciiArt("<a>\n<aa>\n"); }, "The alphabet needs at least two characters!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<ab>\n<ab"); }, "All hexadecimal images must end with a linebreak!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<a\tb>\n<ab>\n"); },
-              "Character '\t' (9) is not printable standard ascii!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<a\xe9>\n<aa>\n"); },
-              "Character '\xe9' (233) is not printable standard ascii!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<aba>\n<ab>\n"); }, "Character 'a' (97) is used more than once!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<ab>\n"); }, "An ascii image had zero dimensions!");
-  expectError([] { RasterMonochrome::fromAsciiArt("<ab>\n<ab>\n<a>\n"); },
-              "Lines in the ascii image do not have the same length.");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<a>\n<aa>\n"), "The alphabet needs at least two characters!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<ab>\n<ab"), "All hexadecimal images must end with a linebreak!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<a\tb>\n<ab>\n"),
+                "Character '\t' (9) is not printable standard ascii!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<a\xe9>\n<aa>\n"),
+                "Character '\xe9' (233) is not printable standard ascii!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<aba>\n<ab>\n"), "Character 'a' (97) is used more than once!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<ab>\n"), "An ascii image had zero dimensions!");
+  EXPECT_RAISES(RasterMonochrome::fromAsciiArt("<ab>\n<ab>\n<a>\n"),
+                "Lines in the ascii image do not have the same length.");
 }
 
 TEST(AsciiArtTest, WritesWithRoundedLevels) {
@@ -96,8 +96,8 @@ TEST(ImageContextTest, CpuContextCreatesRastersAndKeepsOneAtlas) {
   auto luma = RasterMonochrome::newWithStride(4, 4, 4);
   auto chroma = RasterUv::newWithStride(2, 2, 4);
   EXPECT_EQ(context->createYuv420SemiplanarFromPlanes(luma.get(), chroma.get())->width(), 4);
-  expectError([&] { context->createYuv420SemiplanarFromPlanes(chroma.get(), luma.get()); },
-              "CpuContext: YUV planes must be a RasterMonochrome and a RasterUv");
+  EXPECT_RAISES(context->createYuv420SemiplanarFromPlanes(chroma.get(), luma.get()),
+                "CpuContext: YUV planes must be a RasterMonochrome and a RasterUv");
 
   EXPECT_EQ(context->fontAtlas(), context->rasterFontAtlas());
   auto other = CpuContext::create();
@@ -168,11 +168,11 @@ TEST(MonochromeTest, GradientsOnARamp) {
     EXPECT_FLOAT_EQ(gx->data()[i], 1.0f);
     EXPECT_FLOAT_EQ(gy->data()[i], 3.0f);
   }
-  expectError([&] { ramp->computeGradients(IntBox2D::createFromValues(3, 4, 5, 4), *gx, *gy); },
-              "RasterMonochrome: gradient box (3, 4, 5, 4) is not 4 pixels inside 20 x 16");
+  EXPECT_RAISES(ramp->computeGradients(IntBox2D::createFromValues(3, 4, 5, 4), *gx, *gy),
+                "RasterMonochrome: gradient box (3, 4, 5, 4) is not 4 pixels inside 20 x 16");
   auto tiny = FloatImage::create(2, 2);
-  expectError([&] { ramp->computeGradients(IntBox2D::createFromValues(4, 4, 5, 4), *tiny, *gy); },
-              "RasterMonochrome: gradient images are smaller than the box");
+  EXPECT_RAISES(ramp->computeGradients(IntBox2D::createFromValues(4, 4, 5, 4), *tiny, *gy),
+                "RasterMonochrome: gradient images are smaller than the box");
 }
 
 TEST(MonochromeTest, RowsCropsAndDifferences) {
@@ -184,8 +184,8 @@ TEST(MonochromeTest, RowsCropsAndDifferences) {
   EXPECT_FLOAT_EQ(a->getColumn(2).get(2), 10.0f);
   auto crop = a->crop(IntBox2D::createFromValues(1, 1, 2, 2));
   EXPECT_EQ(crop->getPixel(1, 1), 10);
-  expectError([&] { a->crop(IntBox2D::createFromValues(3, 0, 2, 2)); },
-              "RasterMonochrome: crop box (3, 0, 2, 2) is not inside 4 x 3");
+  EXPECT_RAISES(a->crop(IntBox2D::createFromValues(3, 0, 2, 2)),
+                "RasterMonochrome: crop box (3, 0, 2, 2) is not inside 4 x 3");
   auto b = RasterMonochrome::newWithStride(4, 3, 4);
   EXPECT_EQ(a->sumOfAbsoluteDifferences(*b), 66u);
   EXPECT_EQ(a->sumOfAbsoluteDifferences(*crop), 2147483647u);
@@ -227,7 +227,7 @@ TEST(TextDrawingTest, WritesNearEveryEdgeOfEveryKind) {
   // An RGBA raster has no draw of its own, so text (a blit through a draw state) is
   // refused with the draw message rather than written anywhere.
   auto rgba = RasterRgba::newWithStride(40, 30, 160);
-  expectError([&] { rgba->write("A", atlas, {-3, -3}, BlendMode::None); }, "_draw unimplemented for class RasterRgba!");
+  EXPECT_RAISES(rgba->write("A", atlas, {-3, -3}, BlendMode::None), "_draw unimplemented for class RasterRgba!");
 }
 
 // A glyph cut by an edge keeps its scale: every pixel that lands on the image is the

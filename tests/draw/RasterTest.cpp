@@ -10,7 +10,9 @@
 #include <fstream>
 #include <vector>
 
-#include "DrawTestSupport.h"
+#include "LogCapture.h"
+#include "Raises.h"
+#include "TempDir.h"
 #include "draw/DrawState.h"
 #include "draw/ImageFile.h"
 #include "draw/RasterMonochrome.h"
@@ -335,33 +337,29 @@ TEST(RasterKindsTest, KindsRaiseTheirDrawMessages) {
   auto rgba = RasterRgba::newWithStride(2, 2, 8);
   auto rgb = RasterRgb::newWithStride(2, 2, 6);
   auto other = makeRef<OtherImage>();
-  expectError([&] { DrawState::create(rgb.get()).setInputImage(other.get()).draw(); },
-              "Unsupported image type in RasterRgb draw");
-  expectError([&] { DrawState::create(RasterUv::newWithStride(2, 2, 4).get()).setInputImage(other.get()).draw(); },
-              "Unsupported image type in RasterUv draw");
-  expectError(
-      [&] { DrawState::create(RasterMonochrome::newWithStride(2, 2, 2).get()).setInputImage(other.get()).draw(); },
-      "Unsupported image type in RasterMonochrome draw");
+  EXPECT_RAISES(DrawState::create(rgb.get()).setInputImage(other.get()).draw(),
+                "Unsupported image type in RasterRgb draw");
+  EXPECT_RAISES(DrawState::create(RasterUv::newWithStride(2, 2, 4).get()).setInputImage(other.get()).draw(),
+                "Unsupported image type in RasterUv draw");
+  EXPECT_RAISES(DrawState::create(RasterMonochrome::newWithStride(2, 2, 2).get()).setInputImage(other.get()).draw(),
+                "Unsupported image type in RasterMonochrome draw");
   // A singular transform cannot be inverted for sampling.
-  expectError(
-      [&] {
-        DrawState::create(rgb.get())
-            .setInputImage(rgb.get())
-            .setTransform(FloatTransform3D::createScaling(0.0f, 1.0f, 1.0f))
-            .draw();
-      },
-      "Determinant is zero in FloatTransform3D inverse()");
-  expectError([&] { DrawState::create(rgba.get()).setInputImage(rgb.get()).draw(); },
-              "_draw unimplemented for class RasterRgba!");
-  expectError([&] { rgba->resizeTo({1, 1}); }, "resizeTo unimplemented for RasterRgba");
-  expectError([&] { rgba->resize({1, 1}, false); }, "resizeTo unimplemented for RasterRgba");
-  expectError([&] { DrawState::create(rgb.get()).draw(); }, "Null image in RasterRgb draw");
+  EXPECT_RAISES(DrawState::create(rgb.get())
+                    .setInputImage(rgb.get())
+                    .setTransform(FloatTransform3D::createScaling(0.0f, 1.0f, 1.0f))
+                    .draw(),
+                "Determinant is zero in FloatTransform3D inverse()");
+  EXPECT_RAISES(DrawState::create(rgba.get()).setInputImage(rgb.get()).draw(),
+                "_draw unimplemented for class RasterRgba!");
+  EXPECT_RAISES(rgba->resizeTo({1, 1}), "resizeTo unimplemented for RasterRgba");
+  EXPECT_RAISES(rgba->resize({1, 1}, false), "resizeTo unimplemented for RasterRgba");
+  EXPECT_RAISES(DrawState::create(rgb.get()).draw(), "Null image in RasterRgb draw");
   auto uv = RasterUv::newWithStride(2, 2, 4);
-  expectError([&] { DrawState::create(uv.get()).draw(); }, "Null image in RasterUv draw");
+  EXPECT_RAISES(DrawState::create(uv.get()).draw(), "Null image in RasterUv draw");
   auto mono = RasterMonochrome::newWithStride(2, 2, 2);
-  expectError([&] { DrawState::create(mono.get()).draw(); }, "Null image in RasterMonochrome draw");
-  expectError([&] { mono->blit(rgb.get(), {0, 0}, BlendMode::None); },
-              "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
+  EXPECT_RAISES(DrawState::create(mono.get()).draw(), "Null image in RasterMonochrome draw");
+  EXPECT_RAISES(mono->blit(rgb.get(), {0, 0}, BlendMode::None),
+                "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
 }
 
 TEST(RasterKindsTest, ResizeAndCopy) {
@@ -408,7 +406,8 @@ TEST(DistanceTest, ForgivesOnePixelShifts) {
 }
 
 TEST(ImageFileTest, PngRoundTripCreatesDirectories) {
-  TempDirectory dir;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
   const std::string path = dir.path() + "/not/yet/there/image.png";
   auto rgb = RasterRgb::newWithStride(3, 2, 12);  // padded rows
   for (int32_t y = 0; y < 2; ++y)
@@ -438,7 +437,7 @@ TEST(ImageFileTest, PngRoundTripCreatesDirectories) {
   const uint8_t pixels[] = {1, 2, 3, 4};
   const std::string twoPath = dir.path() + "/two.png";
   ASSERT_TRUE(writePngFile(twoPath, 2, 1, 2, pixels, 4));
-  expectError([&] { RasterImage::open(twoPath); }, "Unsupported number of channels in image");
+  EXPECT_RAISES(RasterImage::open(twoPath), "Unsupported number of channels in image");
 
   auto uv = RasterUv::newWithStride(1, 1, 2);
   uv->fill(ColorRgba(128, 128, 0, 0));
@@ -462,10 +461,11 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 TEST(ImageFileTest, LoadFailuresNameThePathAsText) {
-  TempDirectory dir;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
   const std::string missing = dir.path() + "/100%s%n.png";
-  expectError([&] { RasterImage::open(missing); }, "Failed to load image: " + missing);
-  expectError([&] { RasterRgb::open(missing); }, "Failed to load image: " + missing);
+  EXPECT_RAISES(RasterImage::open(missing), "Failed to load image: " + missing);
+  EXPECT_RAISES(RasterRgb::open(missing), "Failed to load image: " + missing);
 
   // A PNG header announcing 60000 x 60000 RGBA pixels: 14.4 GB, refused before decoding.
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -478,29 +478,22 @@ TEST(ImageFileTest, LoadFailuresNameThePathAsText) {
   put32(png, crc32(ihdr.data(), ihdr.size()));
   const std::string huge = dir.path() + "/huge.png";
   std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-  expectError([&] { RasterImage::open(huge); }, "Failed to load image: " + huge);
+  EXPECT_RAISES(RasterImage::open(huge), "Failed to load image: " + huge);
 
   // The printed line carries the prefix of an error that names its type.
-  static std::string printed;
-  printed.clear();
-  Debug::registerCallback([](const char* message, void*) { printed += message; }, nullptr, Owner::Static);
-  try {
-    RasterMonochrome::open(missing);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception&) {
-  }
-  Debug::registerCallback(nullptr, nullptr, Owner::Static);
-  EXPECT_EQ(printed, "X: Failed to load image: " + missing);
+  LogCapture log(1);
+  EXPECT_NE(raisedMessage([&] { RasterMonochrome::open(missing); }), "");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"X: Failed to load image: " + missing});
 }
 
 TEST(RasterGeometryTest, BadSizesAndBuffersAreRefused) {
-  expectError([&] { RasterRgb::newWithStride(-1, 2, 6); }, "RasterRgb: invalid size -1 x 2");
-  expectError([&] { RasterRgb::newWithStride(4, 2, 11); }, "RasterRgb: stride 11 is below the row size of 4 pixels");
-  expectError([&] { RasterUv::newWithStride(40000, 40000, 80000); },
-              "RasterUv: 40000 x 40000 with stride 80000 exceeds the largest buffer");
+  EXPECT_RAISES(RasterRgb::newWithStride(-1, 2, 6), "RasterRgb: invalid size -1 x 2");
+  EXPECT_RAISES(RasterRgb::newWithStride(4, 2, 11), "RasterRgb: stride 11 is below the row size of 4 pixels");
+  EXPECT_RAISES(RasterUv::newWithStride(40000, 40000, 80000),
+                "RasterUv: 40000 x 40000 with stride 80000 exceeds the largest buffer");
   Ref<ByteBuffer> small = ByteBuffer::allocate(10);
-  expectError([&] { RasterMonochrome::fromBuffer(small, 4, 3, 4); },
-              "RasterMonochrome: a buffer of 10 bytes is too small for 4 x 3 with stride 4");
+  EXPECT_RAISES(RasterMonochrome::fromBuffer(small, 4, 3, 4),
+                "RasterMonochrome: a buffer of 10 bytes is too small for 4 x 3 with stride 4");
   auto ok = RasterMonochrome::fromBuffer(small, 5, 2, 5);
   EXPECT_EQ(small->referenceCount(), 2);
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "DrawTestSupport.h"
+#include "Raises.h"
+#include "TempDir.h"
 #include "draw/ColorRows.h"
 #include "draw/DrawState.h"
 #include "draw/RasterRgb.h"
@@ -72,8 +73,8 @@ TEST(YuvRasterTest, SingleBufferLayout) {
   ASSERT_NE(laidOutSlice, nullptr);
   EXPECT_EQ(laidOutSlice->offset(), 40);
   EXPECT_EQ(laidOutSlice->parent()->size(), 40 + 5 * 8 / 2);
-  expectError([] { RasterYuv420Semiplanar::createWithLayout(6, 4, 8, 31); },
-              "RasterYuv420Semiplanar: chroma offset 31 lies inside the 4 luma rows of stride 8");
+  EXPECT_RAISES(RasterYuv420Semiplanar::createWithLayout(6, 4, 8, 31),
+                "RasterYuv420Semiplanar: chroma offset 31 lies inside the 4 luma rows of stride 8");
 
   auto resized = yuv->resizeTo({7, 4});
   EXPECT_EQ(static_cast<RasterYuv420Semiplanar*>(resized.get())->stride(), 8);
@@ -84,22 +85,22 @@ TEST(YuvRasterTest, SingleBufferLayout) {
 
 TEST(YuvRasterTest, ForeignLayoutsAreChecked) {
   Ref<ByteBuffer> buffer = ByteBuffer::allocate(100);
-  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 5, 4, 5, 20); },
-              "RasterYuv420Semiplanar: stride 5 cannot hold a chroma row of 6 bytes");
-  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 20); },
-              "RasterYuv420Semiplanar: chroma offset 20 lies inside the 4 luma rows of stride 6");
-  expectError([&] { RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 90); },
-              "RasterYuv420Semiplanar: the chroma plane ends at byte 102 past the buffer of 100 bytes");
+  EXPECT_RAISES(RasterYuv420Semiplanar::fromBuffer(buffer, 5, 4, 5, 20),
+                "RasterYuv420Semiplanar: stride 5 cannot hold a chroma row of 6 bytes");
+  EXPECT_RAISES(RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 20),
+                "RasterYuv420Semiplanar: chroma offset 20 lies inside the 4 luma rows of stride 6");
+  EXPECT_RAISES(RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 90),
+                "RasterYuv420Semiplanar: the chroma plane ends at byte 102 past the buffer of 100 bytes");
   auto ok = RasterYuv420Semiplanar::fromBuffer(buffer, 6, 4, 6, 24);
   EXPECT_EQ(ok->height(), 4);
 
   auto luma = RasterMonochrome::newWithStride(5, 5, 6);
   auto smallChroma = RasterUv::newWithStride(2, 2, 6);
-  expectError([&] { RasterYuv420Semiplanar::fromPlanes(luma, smallChroma); },
-              "RasterYuv420Semiplanar: a 2 x 2 chroma plane does not cover the 5 x 5 luma plane");
+  EXPECT_RAISES(RasterYuv420Semiplanar::fromPlanes(luma, smallChroma),
+                "RasterYuv420Semiplanar: a 2 x 2 chroma plane does not cover the 5 x 5 luma plane");
   auto otherStride = RasterUv::newWithStride(3, 3, 8);
-  expectError([&] { RasterYuv420Semiplanar::fromPlanes(luma, otherStride); },
-              "RasterYuv420Semiplanar: chroma stride 8 differs from luma stride 6");
+  EXPECT_RAISES(RasterYuv420Semiplanar::fromPlanes(luma, otherStride),
+                "RasterYuv420Semiplanar: chroma stride 8 differs from luma stride 6");
   auto chroma = RasterUv::newWithStride(3, 3, 6);
   auto planes = RasterYuv420Semiplanar::fromPlanes(luma, chroma);
   EXPECT_EQ(luma->referenceCount(), 2);
@@ -227,16 +228,16 @@ TEST(YuvRasterTest, PlaneWiseDrawingHalvesTheChromaViewport) {
   EXPECT_EQ(thin->chroma()->getPixel(3, 3), ColorUv(128, 128));
   EXPECT_EQ(target->distance(target.get(), IntBox2D{}), 0.0f);
   EXPECT_EQ(target->distance(source->luma().get(), IntBox2D{}), FLT_MAX);
-  expectError([&] { target->copyFrom(source->luma().get()); },
-              "RasterYuv420Semiplanar copyFrom needs a RasterYuv420Semiplanar");
+  EXPECT_RAISES(target->copyFrom(source->luma().get()),
+                "RasterYuv420Semiplanar copyFrom needs a RasterYuv420Semiplanar");
   // A blit writes the luma plane only, and only from a monochrome raster.
   auto glyph = RasterMonochrome::newWithStride(2, 2, 2);
   glyph->fill(ColorRgba(200, 0, 0, 255));
   target->blit(glyph.get(), {6, 6}, BlendMode::None);
   EXPECT_EQ(target->getPixel(7, 7).y, 200);
   EXPECT_EQ(target->chroma()->getPixel(3, 3), ColorUv(128, 128));
-  expectError([&] { target->blit(source.get(), {0, 0}, BlendMode::None); },
-              "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
+  EXPECT_RAISES(target->blit(source.get(), {0, 0}, BlendMode::None),
+                "Only a RasterMonochrome can be blitted on a RasterMonochrome.");
 }
 
 TEST(YuvRasterTest, CopyBetweenStridesAndCrop) {
@@ -269,18 +270,19 @@ TEST(YuvRasterTest, CopyBetweenStridesAndCrop) {
 }
 
 TEST(YuvRasterTest, RawFilesAreCheckedBothWays) {
-  TempDirectory dir;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
   auto a = RasterYuv420Semiplanar::create(4, 2);
   a->fill(ColorRgba(10, 200, 30, 255));
   const std::string path = dir.path() + "/frame.yuv";
   a->writeRaw(path);
   auto back = RasterYuv420Semiplanar::readRaw(path, 4, 2);
   EXPECT_TRUE(back->equals(a.get()));
-  expectError([&] { RasterYuv420Semiplanar::readRaw(path, 4, 4); }, "Raw image file is too short: " + path);
-  expectError([&] { RasterYuv420Semiplanar::readRaw(dir.path() + "/none", 4, 2); },
-              "Failed to open raw image: " + dir.path() + "/none");
-  expectError([&] { a->writeRaw(dir.path() + "/no/dir/x.yuv"); },
-              "Failed to open raw image for writing: " + dir.path() + "/no/dir/x.yuv");
+  EXPECT_RAISES(RasterYuv420Semiplanar::readRaw(path, 4, 4), "Raw image file is too short: " + path);
+  EXPECT_RAISES(RasterYuv420Semiplanar::readRaw(dir.path() + "/none", 4, 2),
+                "Failed to open raw image: " + dir.path() + "/none");
+  EXPECT_RAISES(a->writeRaw(dir.path() + "/no/dir/x.yuv"),
+                "Failed to open raw image for writing: " + dir.path() + "/no/dir/x.yuv");
   const std::string png = dir.path() + "/new/frame.png";
   ASSERT_TRUE(a->save(png));
   auto opened = RasterYuv420Semiplanar::open(png);

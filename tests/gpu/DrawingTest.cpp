@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "LogCapture.h"
+#include "Raises.h"
 #include "gpu/opengl/OpenGLMesh.h"
 #include "gpu/opengl/VertexArrayObject.h"
 
@@ -12,8 +14,6 @@ namespace stelmar {
 namespace {
 
 using gputest::GlTest;
-using gputest::MessageLog;
-using gputest::raisedMessage;
 
 const char* const kVertex = R"(#version 300 es
 layout(location = 0) in vec3 vertexPosition;
@@ -80,7 +80,7 @@ class DrawingTest : public GlTest {
 
 TEST_F(DrawingTest, CompileFailurePrintsSourceAndLogThenRaises) {
   const std::string broken = "#version 300 es\nvoid main() { gl_Position = vec4(1.0) }\n";
-  MessageLog log;
+  LogCapture log(1);
   EXPECT_EQ(raisedMessage([&] { context_->createShaderProgram(broken, kColor); }), "Shader compilation failed");
   const std::vector<std::string> lines = log.lines();
   // Source and driver log at level 1, then the error; the fragment shader was not
@@ -96,7 +96,7 @@ TEST_F(DrawingTest, LinkFailureRaises) {
   const char* fragment =
       "#version 300 es\nprecision mediump float;\nin vec2 shared_;\nout vec4 outColor;\n"
       "void main() { outColor = vec4(shared_, 0.0, 1.0); }\n";
-  MessageLog log;
+  LogCapture log(1);
   EXPECT_EQ(raisedMessage([&] { context_->createShaderProgram(vertex, fragment); }), "Shader program linking failed");
   EXPECT_EQ(log.lines().back(), "Shader program linking failed");
 }

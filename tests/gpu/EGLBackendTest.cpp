@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "GpuTestSupport.h"
+#include "LogCapture.h"
+#include "Raises.h"
 #include "base/Exception.h"
 #include "gpu/egl/EGLBackend.h"
 #include "gpu/egl/EglCalls.h"
@@ -16,8 +18,6 @@
 namespace stelmar {
 namespace {
 
-using gputest::MessageLog;
-using gputest::raisedMessage;
 using gputest::runOnThread;
 
 std::atomic<int> gInitializeCalls{0};
@@ -256,13 +256,13 @@ TEST_F(EGLBackendTest, InjectedCreationFailuresRaiseAndLeaveNothingBehind) {
     resetEglCalls();
     failure.inject(eglCalls());
     eglCalls().getError = &badAccess;
-    MessageLog log;
+    LogCapture log(1);
     runOnThread([&] {
       EXPECT_EQ(raisedMessage([] { EGLBackend::createPbuffer(nullptr); }), failure.message);
       EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     });
     // Printed at level 5 before the raise.
-    EXPECT_TRUE(log.contains(failure.message));
+    EXPECT_GE(log.countOf(failure.message), 1);
     EXPECT_EQ(EGLBackend::displayUsers(), 0);
   }
   // The real driver still works afterwards.
@@ -309,7 +309,7 @@ const InjectedFailure kDisposeFailures[] = {
 TEST_F(EGLBackendTest, InjectedDisposeFailuresRaiseAfterTearingEverythingDown) {
   for (const InjectedFailure& failure : kDisposeFailures) {
     SCOPED_TRACE(failure.name);
-    MessageLog log;
+    LogCapture log(1);
     runOnThread([&] {
       auto backend = EGLBackend::createPbuffer(nullptr);
       failure.inject(eglCalls());
@@ -319,7 +319,7 @@ TEST_F(EGLBackendTest, InjectedDisposeFailuresRaiseAfterTearingEverythingDown) {
       EXPECT_TRUE(backend->disposed());
       EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     });
-    EXPECT_EQ(log.count(failure.message), 1);
+    EXPECT_EQ(log.countContaining(failure.message), 1);
     EXPECT_EQ(EGLBackend::displayUsers(), 0);
   }
 }
@@ -344,7 +344,7 @@ TEST_F(EGLBackendTest, FallsBackToOpenGlEs2) {
     if (attributes[0] == EGL_CONTEXT_CLIENT_VERSION && attributes[1] == 3) return EGL_NO_CONTEXT;
     return eglCreateContext(display, config, share, attributes);
   };
-  MessageLog log;
+  LogCapture log(1);
   runOnThread([] { EGLBackend::createPbuffer(nullptr)->dispose(); });
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"Failed to create OpenGL ES 3 context, trying with OpenGL ES 2 instead",
                                                    "WARNING: Using OpenGL ES 2"}));

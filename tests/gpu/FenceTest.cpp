@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "LogCapture.h"
+#include "Raises.h"
 #include "gpu/egl/EGLExtensions.h"
 #include "gpu/egl/NativeFence.h"
 #include "gpu/opengl/Fence.h"
@@ -22,8 +24,6 @@ namespace stelmar {
 namespace {
 
 using gputest::GlTest;
-using gputest::MessageLog;
-using gputest::raisedMessage;
 
 bool readable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
@@ -180,7 +180,7 @@ TEST_F(FenceTest, DeviceFenceFallsBackWhenNativeSyncCreationFails) {
   };
   table.eglDupNativeFenceFDANDROID = [](EGLDisplay, EGLSyncKHR) -> EGLint { return -1; };
   {
-    MessageLog log;
+    LogCapture log(1);
     DeviceNativeFence fence(context_->eglDisplay());
     draw(kSlow);
     fence.sync();
@@ -190,7 +190,7 @@ TEST_F(FenceTest, DeviceFenceFallsBackWhenNativeSyncCreationFails) {
     EXPECT_TRUE(readable(fd, 60000));
     EXPECT_TRUE(fence.clientWait(0));
     close(fd);
-    EXPECT_TRUE(log.contains("Native fence creation failed, using a portable fence instead"));
+    EXPECT_GE(log.countOf("Native fence creation failed, using a portable fence instead"), 1);
   }
   table = saved;
 }
@@ -243,7 +243,7 @@ TEST_F(FenceTest, MesaTableHasFenceSyncButNoNativeFence) {
   EXPECT_EQ(table.eglDupNativeFenceFDANDROID, nullptr);
   EXPECT_FALSE(EGLExtensions::nativeFenceFound());
   // A further context looks nothing up again and prints nothing.
-  MessageLog log;
+  LogCapture log(1);
   gputest::runOnThread([] { Context::createPbuffer(nullptr); });
   EXPECT_TRUE(log.lines().empty());
 }
@@ -254,7 +254,7 @@ TEST(ExtensionTableDeathTest, FirstLoadOnTwoThreadsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        MessageLog log;
+        LogCapture log(1);
         std::atomic<int> ready{0};
         auto worker = [&] {
           ++ready;
@@ -266,7 +266,8 @@ TEST(ExtensionTableDeathTest, FirstLoadOnTwoThreadsAtOnce) {
         std::thread b(worker);
         a.join();
         b.join();
-        const bool once = log.count("Failed to load OpenGL extension function: eglDupNativeFenceFDANDROID") == 1;
+        const bool once =
+            log.countContaining("Failed to load OpenGL extension function: eglDupNativeFenceFDANDROID") == 1;
         std::_Exit(once && EGLExtensions::loaded() && EGLExtensions::table().eglCreateSyncKHR != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

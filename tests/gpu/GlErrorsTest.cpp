@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GpuTestSupport.h"
+#include "Raises.h"
 #include "gpu/egl/EGLExtensions.h"
 #include "gpu/opengl/GlErrors.h"
 
@@ -8,7 +9,6 @@ namespace stelmar {
 namespace {
 
 using gputest::GlTest;
-using gputest::raisedMessage;
 
 TEST(GlErrorNameTest, KnownAndUnknownCodes) {
   struct Case {

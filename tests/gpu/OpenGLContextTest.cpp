@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "Raises.h"
 #include "gpu/RenderFence.h"
 #include "draw/Color.h"
 #include "draw/RasterMonochrome.h"
@@ -21,7 +22,6 @@
 namespace stelmar {
 namespace {
 
-using gputest::raisedMessage;
 
 class OpenGLContextTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
+#include "Raises.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgba.h"
 #include "draw/RasterUv.h"
@@ -15,7 +16,6 @@ namespace stelmar {
 namespace {
 
 using gputest::GlTest;
-using gputest::raisedMessage;
 using gputest::readTexture;
 
 class TextureTest : public GlTest {};

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "CapturedLog.h"
+#include "LogCapture.h"
 #include "settings/Settings.h"
 #include "base/RefCounted.h"
 #include "camera/DeviceCalibrations.h"
@@ -50,7 +50,7 @@ TEST_F(CalibrationNodeTest, UnknownOrMissingDeviceNamesMakeNoNode) {
   EXPECT_EQ(createCalibrationStage(nullptr), nullptr);
   EXPECT_EQ(createCalibrationStage(&settings_), nullptr);
   settings_.setDeviceName("wendle_7");
-  CapturedLog log;
+  LogCapture log;
   EXPECT_EQ(createCalibrationStage(&settings_), nullptr);
   EXPECT_TRUE(log.contains("Device name wendle_7 not recognized"));
   EXPECT_EQ(settings_.getDeviceCalibration(), nullptr);
@@ -80,7 +80,7 @@ TEST_F(CalibrationNodeTest, HeldCalibrationIsUsedWithoutAskingTheRegistry) {
   settings_.setDeviceName("Tarvik2Q");
   settings_.setDeviceCalibration(std::make_unique<LoxleyCalibration>());
   Calibration* held = static_cast<Calibration*>(settings_.getDeviceCalibration());
-  CapturedLog log;
+  LogCapture log;
   const auto node = createCalibrationStage(&settings_);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->calibration(), held);
