@@ -1,0 +1,27 @@
+/* A small camera host: one NV12 frame through a render-mode-4 context, then everything
+ * freed. Built against the installed package only. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <stelmar.h>
+
+int main(void) {
+  enum { W = 64, H = 48 };
+  uint8_t* luma = calloc(W * H, 1);
+  uint8_t* chroma = calloc(W * H / 2, 1);
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, 4);
+  stelmar_context* context = stelmar_context_new(settings);
+  stelmar_context_start(context);
+  stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(W, H, W, luma, chroma);
+  stelmar_result* result = stelmar_context_process(context, stelmar_input_from_image(image));
+  const int status = stelmar_result_get_status(result);
+  stelmar_result_free(result);
+  stelmar_context_stop(context);
+  stelmar_context_free(context);
+  stelmar_image_free(image);
+  free(luma);
+  free(chroma);
+  printf("status %d\n", status);
+  return status == 0 ? 0 : 1;
+}
