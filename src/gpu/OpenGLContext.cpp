@@ -65,33 +65,6 @@ void checkSize(const char* kind, IntVector2D size) {
   }
 }
 
-template <typename Raster>
-Raster& packedTarget(RasterImage* raster, const char* kind) {
-  auto* target = dynamic_cast<Raster*>(raster);
-  if (target == nullptr) {
-    Debug::error(format("%s reads back into a %s only", kind, Raster::kName));
-  }
-  return *target;
-}
-
-// Read-back of the one- and two-channel kinds: GL reads only RGBA, so the rows are
-// packed four bytes to an RGBA pixel of a quarter-stride image first.
-void readPacked(OpenGLImage& image, RasterPacked& raster) {
-  const int32_t stride = raster.stride();
-  if (stride % 4 != 0) {
-    Debug::error("toRasterDefault requires a target stride in multiples of 4 bytes!");
-  }
-  if (stride == 0 || raster.height() == 0 || image.width() == 0 || image.height() == 0) return;
-  OpenGLContext* context = image.openGLContext();
-  const IntVector2D packedSize{stride / 4, raster.height()};
-  Ref<Image> packed = context->createRgba(packedSize);
-  auto& rgba = static_cast<OpenGLImage&>(*packed);
-  context->packToRgba(&image, &rgba, IntBox2D::createFromValues(0, 0, packedSize.x, packedSize.y));
-  rgba.framebuffer().readPixels(raster.data(), packedSize.x, packedSize.y, stride);
-}
-
-int32_t roundUpToFour(int32_t bytes) { return static_cast<int32_t>((int64_t{bytes} + 3) / 4 * 4); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -158,58 +131,27 @@ void OpenGLImage::setInterpolation(bool value) {
   texture_->setFilter(static_cast<int32_t>(value ? TextureInterpolation::Linear : TextureInterpolation::Nearest));
 }
 
+// Read-back of the one- and two-channel kinds: GL reads only RGBA.
+void OpenGLImage::readPacked(RasterPacked& raster) {
+  const int32_t stride = raster.stride();
+  if (stride % 4 != 0) {
+    Debug::error("toRasterDefault requires a target stride in multiples of 4 bytes!");
+  }
+  if (stride == 0 || raster.height() == 0 || width() == 0 || height() == 0) return;
+  OpenGLContext* context = openGLContext();
+  const IntVector2D packedSize{stride / 4, raster.height()};
+  Ref<Image> packed = context->createRgba(packedSize);
+  auto& rgba = static_cast<OpenGLImage&>(*packed);
+  context->packToRgba(this, &rgba, IntBox2D::createFromValues(0, 0, packedSize.x, packedSize.y));
+  rgba.framebuffer().readPixels(raster.data(), packedSize.x, packedSize.y, stride);
+}
+
 // ---------------------------------------------------------------------------------------
-// The four pixel kinds
-
-OpenGLMonochrome::OpenGLMonochrome(OpenGLContext* context, IntVector2D size)
-    : OpenGLImage(context, TextureFormat::R8, kBytesPerPixel, size.x, size.y) {}
-OpenGLMonochrome::OpenGLMonochrome(OpenGLContext* context, const RasterMonochrome& raster)
-    : OpenGLImage(context, TextureFormat::R8, kBytesPerPixel, raster) {}
-
-Ref<Image> OpenGLMonochrome::create(IntVector2D size) { return context()->createMonochrome(size); }
-
-Ref<RasterImage> OpenGLMonochrome::toRasterDefault() {
-  Ref<RasterMonochrome> raster = RasterMonochrome::newWithStride(width(), height(), roundUpToFour(width()));
-  toRasterDefault(raster.get());
-  return raster;
-}
-
-void OpenGLMonochrome::toRasterDefault(RasterImage* raster) {
-  readPacked(*this, packedTarget<RasterMonochrome>(raster, "OpenGLMonochrome"));
-}
-
-OpenGLUv::OpenGLUv(OpenGLContext* context, IntVector2D size)
-    : OpenGLImage(context, TextureFormat::Rg8, kBytesPerPixel, size.x, size.y) {}
-OpenGLUv::OpenGLUv(OpenGLContext* context, const RasterUv& raster)
-    : OpenGLImage(context, TextureFormat::Rg8, kBytesPerPixel, raster) {}
-
-Ref<Image> OpenGLUv::create(IntVector2D size) { return context()->createUv(size); }
-
-Ref<RasterImage> OpenGLUv::toRasterDefault() {
-  Ref<RasterUv> raster = RasterUv::newWithStride(width(), height(), roundUpToFour(2 * width()));
-  toRasterDefault(raster.get());
-  return raster;
-}
-
-void OpenGLUv::toRasterDefault(RasterImage* raster) { readPacked(*this, packedTarget<RasterUv>(raster, "OpenGLUv")); }
-
-OpenGLRgb::OpenGLRgb(OpenGLContext* context, IntVector2D size)
-    : OpenGLImage(context, TextureFormat::Rgb8, kBytesPerPixel, size.x, size.y) {}
-OpenGLRgb::OpenGLRgb(OpenGLContext* context, const RasterRgb& raster)
-    : OpenGLImage(context, TextureFormat::Rgb8, kBytesPerPixel, raster) {}
-
-Ref<Image> OpenGLRgb::create(IntVector2D size) { return context()->createRgb(size); }
+// The kinds that read back on their own
 
 Ref<RasterImage> OpenGLRgb::toRasterDefault() { Debug::error("toRasterDefault not implemented for RGB"); }
 
 void OpenGLRgb::toRasterDefault(RasterImage*) { Debug::error("toRasterDefault~target not implemented for RGB"); }
-
-OpenGLRgba::OpenGLRgba(OpenGLContext* context, IntVector2D size)
-    : OpenGLImage(context, TextureFormat::Rgba8, kBytesPerPixel, size.x, size.y) {}
-OpenGLRgba::OpenGLRgba(OpenGLContext* context, const RasterRgba& raster)
-    : OpenGLImage(context, TextureFormat::Rgba8, kBytesPerPixel, raster) {}
-
-Ref<Image> OpenGLRgba::create(IntVector2D size) { return context()->createRgba(size); }
 
 Ref<RasterImage> OpenGLRgba::toRasterDefault() {
   Ref<RasterRgba> raster = RasterRgba::create(width(), height());
@@ -218,7 +160,7 @@ Ref<RasterImage> OpenGLRgba::toRasterDefault() {
 }
 
 void OpenGLRgba::toRasterDefault(RasterImage* raster) {
-  RasterRgba& target = packedTarget<RasterRgba>(raster, "OpenGLRgba");
+  RasterRgba& target = readBackTarget(raster);
   if (width() == 0 || height() == 0) return;
   framebuffer().readPixels(target);
 }
@@ -287,57 +229,35 @@ void OpenGLContext::deletePending() {
   for (OpenGLImage* image : images) image->decrement();
 }
 
-Ref<Image> OpenGLContext::createMonochrome(IntVector2D size) {
+template <typename Kind>
+Ref<Image> OpenGLContext::createKind(IntVector2D size) {
   deletePending();
-  if (Ref<OpenGLMonochrome> image = takeRecycled<OpenGLMonochrome>(size)) return image;
-  return Ref<Image>::share(new OpenGLMonochrome(this, size));
+  if (Ref<Kind> image = takeRecycled<Kind>(size)) return image;
+  return Ref<Image>::share(new Kind(this, size));
 }
 
-Ref<Image> OpenGLContext::createRgb(IntVector2D size) {
-  deletePending();
-  if (Ref<OpenGLRgb> image = takeRecycled<OpenGLRgb>(size)) return image;
-  return Ref<Image>::share(new OpenGLRgb(this, size));
-}
+Ref<Image> OpenGLContext::createMonochrome(IntVector2D size) { return createKind<OpenGLMonochrome>(size); }
+Ref<Image> OpenGLContext::createRgb(IntVector2D size) { return createKind<OpenGLRgb>(size); }
+Ref<Image> OpenGLContext::createRgba(IntVector2D size) { return createKind<OpenGLRgba>(size); }
+Ref<Image> OpenGLContext::createUv(IntVector2D size) { return createKind<OpenGLUv>(size); }
 
-Ref<Image> OpenGLContext::createRgba(IntVector2D size) {
-  deletePending();
-  if (Ref<OpenGLRgba> image = takeRecycled<OpenGLRgba>(size)) return image;
-  return Ref<Image>::share(new OpenGLRgba(this, size));
-}
-
-Ref<Image> OpenGLContext::createUv(IntVector2D size) {
-  deletePending();
-  if (Ref<OpenGLUv> image = takeRecycled<OpenGLUv>(size)) return image;
-  return Ref<Image>::share(new OpenGLUv(this, size));
-}
-
-namespace {
-
-template <typename Kind, typename Raster>
-Ref<Image> imageFromRaster(OpenGLContext* context, Raster& raster) {
-  if (Ref<Kind> image = context->takeRecycled<Kind>(raster.size())) {
-    image->upload(&raster);
-    return image;
+template <typename Kind>
+Ref<Image> OpenGLContext::imageFromRaster(Image* image) {
+  auto* raster = dynamic_cast<typename Kind::RasterKind*>(image);
+  if (raster == nullptr) return {};
+  if (Ref<Kind> recycled = takeRecycled<Kind>(raster->size())) {
+    recycled->upload(raster);
+    return recycled;
   }
-  return Ref<Image>::share(new Kind(context, raster));
+  return Ref<Image>::share(new Kind(this, *raster));
 }
-
-}  // namespace
 
 Ref<Image> OpenGLContext::createImage(Image* image) {
   deletePending();
-  if (auto* raster = dynamic_cast<RasterMonochrome*>(image)) {
-    return imageFromRaster<OpenGLMonochrome>(this, *raster);
-  }
-  if (auto* raster = dynamic_cast<RasterRgb*>(image)) {
-    return imageFromRaster<OpenGLRgb>(this, *raster);
-  }
-  if (auto* raster = dynamic_cast<RasterRgba*>(image)) {
-    return imageFromRaster<OpenGLRgba>(this, *raster);
-  }
-  if (auto* raster = dynamic_cast<RasterUv*>(image)) {
-    return imageFromRaster<OpenGLUv>(this, *raster);
-  }
+  if (Ref<Image> made = imageFromRaster<OpenGLMonochrome>(image)) return made;
+  if (Ref<Image> made = imageFromRaster<OpenGLRgb>(image)) return made;
+  if (Ref<Image> made = imageFromRaster<OpenGLRgba>(image)) return made;
+  if (Ref<Image> made = imageFromRaster<OpenGLUv>(image)) return made;
   if (dynamic_cast<RasterYuv420Semiplanar*>(image) != nullptr) {
     return createYuv420SemiplanarFrom(image);
   }

@@ -8,6 +8,8 @@
 #include <vector>
 #include <type_traits>
 
+#include "base/Debug.h"
+#include "base/Format.h"
 #include "base/RecycleQueue.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
@@ -56,6 +58,11 @@ class OpenGLImage : public GpuImage {
 
   void onLastRelease() override;
 
+  // The one- and two-channel read-back: the rows packed four bytes to an RGBA pixel of a
+  // quarter-stride image first.
+  void readPacked(RasterPacked& raster);
+  static int32_t roundUpToFour(int32_t bytes) { return static_cast<int32_t>((int64_t{bytes} + 3) / 4 * 4); }
+
  private:
   std::unique_ptr<TextureBase> texture_;
   std::unique_ptr<FramebufferObjectBase> framebuffer_;
@@ -63,53 +70,84 @@ class OpenGLImage : public GpuImage {
   bool recyclable_ = true;
 };
 
-// One 8-bit channel, read back four texels to an RGBA pixel.
-class OpenGLMonochrome : public OpenGLImage {
+// What every packed GPU kind shares: the texture format and bytes per pixel of the
+// raster kind it holds, its constructors, and the context creator that makes another of
+// its kind. Self names the kind (kName, used in messages).
+template <typename Self, typename Raster, TextureFormat kTextureFormat,
+          Ref<Image> (ImageContext::*kCreate)(IntVector2D)>
+class OpenGLImageKind : public OpenGLImage {
  public:
-  static constexpr int32_t kBytesPerPixel = 1;
-  OpenGLMonochrome(OpenGLContext* context, IntVector2D size);
-  OpenGLMonochrome(OpenGLContext* context, const RasterMonochrome& raster);
+  using RasterKind = Raster;
+  static constexpr int32_t kBytesPerPixel = Raster::kChannels;
 
-  Ref<Image> create(IntVector2D size) override;
-  // A zero-filled RasterMonochrome whose stride is the width rounded up to 4.
-  Ref<RasterImage> toRasterDefault() override;
-  // Into a RasterMonochrome whose stride is a multiple of 4.
-  void toRasterDefault(RasterImage* raster) override;
+  OpenGLImageKind(OpenGLContext* context, IntVector2D size)
+      : OpenGLImage(context, kTextureFormat, kBytesPerPixel, size.x, size.y) {}
+  OpenGLImageKind(OpenGLContext* context, const Raster& raster)
+      : OpenGLImage(context, kTextureFormat, kBytesPerPixel, raster) {}
+
+  Ref<Image> create(IntVector2D size) override { return (context()->*kCreate)(size); }
+
+ protected:
+  // The raster a read-back writes: only the kind's own raster kind holds its bytes.
+  static Raster& readBackTarget(RasterImage* raster) {
+    auto* target = dynamic_cast<Raster*>(raster);
+    if (target == nullptr) {
+      Debug::error(stelmar::format("%s reads back into a %s only", Self::kName, Raster::kName));
+    }
+    return *target;
+  }
+};
+
+// The one- and two-channel kinds, read back through packToRgba: GL reads only RGBA.
+template <typename Self, typename Raster, TextureFormat kTextureFormat,
+          Ref<Image> (ImageContext::*kCreate)(IntVector2D)>
+class OpenGLPackedReadKind : public OpenGLImageKind<Self, Raster, kTextureFormat, kCreate> {
+  using Kind = OpenGLImageKind<Self, Raster, kTextureFormat, kCreate>;
+
+ public:
+  using Kind::Kind;
+
+  // A zero-filled raster of the kind whose stride is the row's bytes rounded up to 4.
+  Ref<RasterImage> toRasterDefault() override {
+    Ref<Raster> raster = Raster::newWithStride(this->width(), this->height(),
+                                               OpenGLImage::roundUpToFour(Kind::kBytesPerPixel * this->width()));
+    toRasterDefault(raster.get());
+    return raster;
+  }
+  // Into a raster of the kind whose stride is a multiple of 4.
+  void toRasterDefault(RasterImage* raster) override { this->readPacked(Kind::readBackTarget(raster)); }
+};
+
+// One 8-bit channel, read back four texels to an RGBA pixel.
+class OpenGLMonochrome
+    : public OpenGLPackedReadKind<OpenGLMonochrome, RasterMonochrome, TextureFormat::R8, &ImageContext::createMonochrome> {
+ public:
+  static constexpr const char* kName = "OpenGLMonochrome";
+  using OpenGLPackedReadKind::OpenGLPackedReadKind;
 };
 
 // Two 8-bit channels, read back two texels to an RGBA pixel.
-class OpenGLUv : public OpenGLImage {
+class OpenGLUv : public OpenGLPackedReadKind<OpenGLUv, RasterUv, TextureFormat::Rg8, &ImageContext::createUv> {
  public:
-  static constexpr int32_t kBytesPerPixel = 2;
-  OpenGLUv(OpenGLContext* context, IntVector2D size);
-  OpenGLUv(OpenGLContext* context, const RasterUv& raster);
-
-  Ref<Image> create(IntVector2D size) override;
-  // A zero-filled RasterUv whose stride is 2 x width rounded up to 4.
-  Ref<RasterImage> toRasterDefault() override;
-  // Into a RasterUv whose stride is a multiple of 4.
-  void toRasterDefault(RasterImage* raster) override;
+  static constexpr const char* kName = "OpenGLUv";
+  using OpenGLPackedReadKind::OpenGLPackedReadKind;
 };
 
 // Three 8-bit channels; GL cannot read them back.
-class OpenGLRgb : public OpenGLImage {
+class OpenGLRgb : public OpenGLImageKind<OpenGLRgb, RasterRgb, TextureFormat::Rgb8, &ImageContext::createRgb> {
  public:
-  static constexpr int32_t kBytesPerPixel = 3;
-  OpenGLRgb(OpenGLContext* context, IntVector2D size);
-  OpenGLRgb(OpenGLContext* context, const RasterRgb& raster);
+  static constexpr const char* kName = "OpenGLRgb";
+  using OpenGLImageKind::OpenGLImageKind;
 
-  Ref<Image> create(IntVector2D size) override;
   Ref<RasterImage> toRasterDefault() override;
   void toRasterDefault(RasterImage* raster) override;
 };
 
-class OpenGLRgba : public OpenGLImage {
+class OpenGLRgba : public OpenGLImageKind<OpenGLRgba, RasterRgba, TextureFormat::Rgba8, &ImageContext::createRgba> {
  public:
-  static constexpr int32_t kBytesPerPixel = 4;
-  OpenGLRgba(OpenGLContext* context, IntVector2D size);
-  OpenGLRgba(OpenGLContext* context, const RasterRgba& raster);
+  static constexpr const char* kName = "OpenGLRgba";
+  using OpenGLImageKind::OpenGLImageKind;
 
-  Ref<Image> create(IntVector2D size) override;
   Ref<RasterImage> toRasterDefault() override;
   // Into a RasterRgba of at least the image's size.
   void toRasterDefault(RasterImage* raster) override;
@@ -190,6 +228,13 @@ class OpenGLContext : public GpuContext {
 
  private:
   explicit OpenGLContext(std::unique_ptr<Context> glContext);
+
+  // A recycled Kind of the size, or a new one.
+  template <typename Kind>
+  Ref<Image> createKind(IntVector2D size);
+  // None when the image is not a raster of the Kind's raster kind.
+  template <typename Kind>
+  Ref<Image> imageFromRaster(Image* image);
 
   // GL objects may be deleted only on the thread whose EGL context made them.
   void disposeOf(OpenGLImage* image);
