@@ -10,6 +10,7 @@
 #include "base/SortedVectorList.h"
 #include "base/Vector2D.h"
 #include "base/VectorQueue.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -148,12 +149,7 @@ TEST(LinkedList, IndexRulesAndSearches) {
       {[&] { LinkedList<int>().removeAt(nullptr, 0); }, "Index out of bounds in LinkedList removeAt"},
   };
   for (const Case& c : cases) {
-    try {
-      c.action();
-      ADD_FAILURE() << c.message;
-    } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_RAISES(c.action(), c.message);
   }
   list.get(nullptr, 99);  // nothing at all with a null out
   EXPECT_EQ(list.indexOf(2), 2);

@@ -1,35 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "base/Exception.h"
 #include "base/TextFile.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/stelmar-textfile-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/file.txt";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
   void writeFile(const std::string& text) {
     TextFileWriter writer(path_);
     writer.write(text);
     writer.close();
   }
-  std::string dir_;
-  std::string path_;
+  TempDir dir_;
+  const std::string path_ = dir_.file("file.txt");
 };
 
 TEST_F(TextFileTest, ReadsLinesWithoutTheirLineEnds) {
@@ -65,15 +54,15 @@ TEST_F(TextFileTest, WriterReplacesTheFileAndWritesTextUnchanged) {
 }
 
 TEST_F(TextFileTest, MissingFilesAndUncreatableFiles) {
-  EXPECT_FALSE(TextFileReader::exists(dir_ + "/missing"));
-  EXPECT_EQ(TextFileReader::open(dir_ + "/missing"), nullptr);
-  TextFileReader missing(dir_ + "/missing");
+  EXPECT_FALSE(TextFileReader::exists(dir_.file("missing")));
+  EXPECT_EQ(TextFileReader::open(dir_.file("missing")), nullptr);
+  TextFileReader missing(dir_.file("missing"));
   EXPECT_FALSE(missing.isOpen());
   std::string line = "stale";
   EXPECT_FALSE(missing.readLine(line));
   EXPECT_EQ(line, "");
   EXPECT_FALSE(missing.hasMore());
-  EXPECT_THROW(TextFileWriter(dir_ + "/no/such/dir/file.txt"), Exception);
+  EXPECT_THROW(TextFileWriter(dir_.file("no/such/dir/file.txt")), Exception);
   TextFileWriter writer(path_);
   writer.close();
   EXPECT_THROW(writer.write("late"), Exception);

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/Exception.h"
 #include "base/Promise.h"
 #include "base/ThreadPool.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -78,12 +78,7 @@ TEST(ConditionPromise, SignalBeforeWaitAndTimedWaitRaises) {
   EXPECT_FALSE(promise->isDone());
   promise->signal();
   EXPECT_TRUE(promise->wait());
-  try {
-    promise->waitFor(TimeSpan::oneSecond());
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Timed wait is not supported for ConditionPromise");
-  }
+  EXPECT_RAISES(promise->waitFor(TimeSpan::oneSecond()), "Timed wait is not supported for ConditionPromise");
 }
 
 TEST(ConditionPromiseStress, WaitersBlockUntilTheSignal) {

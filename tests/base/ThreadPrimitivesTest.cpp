@@ -13,6 +13,7 @@
 #include "base/Mutex.h"
 #include "base/StringBuilder.h"
 #include "base/Thread.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -35,12 +36,7 @@ TEST(FloatTuple, GetByIndexRaisesPastTheLastComponent) {
       {[] { return FloatTuple2{}.get(2); }, "Index out of bounds in FloatTuple2"},
   };
   for (const Case& c : cases) {
-    try {
-      c.get();
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_RAISES(c.get(), c.message);
   }
 }
 

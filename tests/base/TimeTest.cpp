@@ -6,18 +6,10 @@
 #include "base/DateTime.h"
 #include "base/Exception.h"
 #include "base/TimeSpan.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
-
-std::string raisedMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(DateTime, CalendarDatesToTicks) {
   struct Case {

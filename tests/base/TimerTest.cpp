@@ -11,9 +11,9 @@
 
 #include "base/Debug.h"
 #include "base/Event.h"
-#include "base/Exception.h"
 #include "base/Profiler.h"
 #include "base/Timer.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -160,13 +160,9 @@ TEST_F(ProfilerTest, CheckRaisesOnlyForAProfilerOverItsDeadline) {
   EXPECT_NO_THROW(log.check(generous));
   const std::string tight = path("tight.log");
   std::ofstream(tight) << "\tslow>0.5 |\n";
-  try {
-    log.check(tight);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Profiler(slow) timed out. Time: ", 0), 0u) << e.what();
-    EXPECT_NE(std::string(e.what()).find("ms, Deadline: 0.500000ms"), std::string::npos) << e.what();
-  }
+  const std::string message = raisedMessage([&] { log.check(tight); });
+  EXPECT_EQ(message.rfind("Profiler(slow) timed out. Time: ", 0), 0u) << message;
+  EXPECT_NE(message.find("ms, Deadline: 0.500000ms"), std::string::npos) << message;
   EXPECT_NO_THROW(log.check(path("missing.log")));
 }
 

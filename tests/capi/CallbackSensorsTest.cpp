@@ -9,8 +9,8 @@
 
 #include "LogCapture.h"
 #include "capi/CRecords.h"
-#include "base/Exception.h"
 #include "sensors/CallbackSensors.h"
+#include "Raises.h"
 #include "stelmar.h"
 
 namespace stelmar {
@@ -214,12 +214,7 @@ TEST(CallbackSensors, KindsWithoutSuffixRefuseToSave) {
   };
   LogCapture log;
   StillOrientation sensor;
-  try {
-    sensor.save(tempPrefix("none"));
-    FAIL() << "save did not raise";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "save Unimplemented for MotionSensor!");
-  }
+  EXPECT_RAISES(sensor.save(tempPrefix("none")), "save Unimplemented for MotionSensor!");
 }
 
 TEST(CallbackSensorsDeathTest, NullHostFunctionIsReported) {

@@ -1,17 +1,16 @@
 #include "context/CommandScript.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "context/InputHandle.h"
 #include "context/Result.h"
-#include "base/Debug.h"
 #include "draw/RasterMonochrome.h"
+#include "LogCapture.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -19,23 +18,7 @@ namespace {
 // A script written to a temporary file, with the log lines printed while it is used.
 class CommandScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/stelmar-script-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    path_ = pattern;
-    active = this;
-    level_ = Debug::getLevel();
-    Debug::setLevel(0);
-    Debug::registerCallback(&capture, nullptr, Owner::Static);
-  }
-  void TearDown() override {
-    Debug::releaseCallback();
-    Debug::setLevel(level_);
-    active = nullptr;
-    std::remove(path_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   std::unique_ptr<CommandScript> load(const std::string& text) {
     std::ofstream(path_, std::ios::binary) << text;
@@ -52,22 +35,13 @@ class CommandScriptTest : public ::testing::Test {
     return result;
   }
 
-  int warnings(const std::string& fragment) const {
-    int count = 0;
-    for (const std::string& line : lines_) count += line.find(fragment) != std::string::npos ? 1 : 0;
-    return count;
-  }
+  int warnings(const std::string& fragment) const { return log_.countContaining(fragment); }
 
-  static void capture(const char* message, void*) { active->lines_.push_back(message); }
-  static CommandScriptTest* active;
-
-  std::string path_;
-  std::vector<std::string> lines_;
+  TempDir dir_;
+  const std::string path_ = dir_.file("script.txt");
+  LogCapture log_;
   Ref<RasterMonochrome> image_ = RasterMonochrome::create(4, 4);
-  int32_t level_ = 1;
 };
-
-CommandScriptTest* CommandScriptTest::active = nullptr;
 
 TEST_F(CommandScriptTest, MissingFileGivesAnInertScript) {
   auto script = CommandScript::create("/nonexistent/stelmar/script.txt");

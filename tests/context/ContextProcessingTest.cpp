@@ -25,6 +25,7 @@
 #include "draw/RasterMonochrome.h"
 #include "graph/Graph.h"
 #include "graph/Frame.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -347,14 +348,9 @@ TEST_F(ProcessingContextTest, OpenGlModesRaiseThatTheirImageContextsAreNotBuiltY
   for (int32_t mode : {0, 3}) {
     auto settings = std::make_unique<Settings>();
     settings->setRenderMode(mode);
-    try {
-      ProcessingContext::create(std::move(settings));
-      ADD_FAILURE() << "mode " << mode << " was built";
-    } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()), "Render mode " + std::to_string(mode) +
-                                           " needs the OpenGL image contexts, which this build does not have "
-                                           "yet; use render mode 4 (CPU)");
-    }
+    EXPECT_RAISES(ProcessingContext::create(std::move(settings)),
+                  "Render mode " + std::to_string(mode) +
+                      " needs the OpenGL image contexts, which this build does not have yet; use render mode 4 (CPU)");
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/MetaSlots.h"
-#include "base/Debug.h"
+#include "LogCapture.h"
 #include "base/Exception.h"
 #include "draw/RasterMonochrome.h"
 #include "graph/Frame.h"
@@ -166,23 +166,15 @@ TEST(ResultFenceTest, ReplacingTheFenceClosesTheOldDescriptor) {
   EXPECT_EQ(result->getFence().fd(), -1);
 }
 
-std::vector<std::string>* captured = nullptr;
-void capture(const char* message, void*) { captured->push_back(message); }
-
 // A failing close used to raise, which ended the host process from stelmar_result_free.
 // It is a level-4 warning: printed at level 4, dropped at the error level.
 TEST(ResultFenceTest, FailingCloseIsOnlyAWarning) {
-  const int32_t level = Debug::getLevel();
   for (int32_t filter : {4, 5}) {
-    std::vector<std::string> lines;
-    captured = &lines;
-    Debug::setLevel(filter);
-    Debug::registerCallback(&capture, nullptr, Owner::Static);
+    LogCapture log(filter);
     const int fd = openDescriptor();
     ::close(fd);  // the fence's descriptor is already gone
     EXPECT_NO_THROW({ ResultFence fence(fd); });
-    Debug::releaseCallback();
-    captured = nullptr;
+    const std::vector<std::string> lines = log.lines();
     if (filter == 4) {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0], "ResultFence: Error returned when closing file descriptor");
@@ -190,7 +182,6 @@ TEST(ResultFenceTest, FailingCloseIsOnlyAWarning) {
       EXPECT_TRUE(lines.empty());
     }
   }
-  Debug::setLevel(level);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/Exception.h"
 #include "base/TextFile.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -74,12 +74,8 @@ TEST(SvgPlotTest, EmptyDocumentIsWrittenAndReplacesTheFile) {
 
 TEST(SvgPlotTest, FileThatCannotBeCreatedRaises) {
   SvgPlot document(tempPath("no/such/dir/plot.svg"));
-  try {
-    document.write();
-    FAIL() << "no error raised";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("no/such/dir/plot.svg"), std::string::npos) << e.what();
-  }
+  const std::string message = raisedMessage([&] { document.write(); });
+  EXPECT_NE(message.find("no/such/dir/plot.svg"), std::string::npos) << message;
 }
 
 TEST(SvgPlotTest, ChartWithHiddenAxesExactDocument) {

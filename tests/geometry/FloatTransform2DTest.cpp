@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "base/Exception.h"
 #include "geometry/FloatTransform2D.h"
 #include "geometry/FloatTransform3D.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -50,12 +50,8 @@ TEST(FloatTransform2D, RotationQueries) {
 }
 
 TEST(FloatTransform2D, InverseRejectsDeterminantsWithinEpsilon) {
-  try {
-    FloatTransform2D::inverse(FloatTransform2D::createScaling(1e-4f, 1e-4f));
-    FAIL() << "determinant 1e-8 was accepted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Determinant is zero in FloatTransform2D inverse()");
-  }
+  EXPECT_RAISES(FloatTransform2D::inverse(FloatTransform2D::createScaling(1e-4f, 1e-4f)),
+                "Determinant is zero in FloatTransform2D inverse()");
   EXPECT_FALSE(FloatTransform2D::isInvertible(FloatTransform2D::createScaling(1e-4f, 1e-4f)));
   const FloatTransform2D inv = FloatTransform2D::inverse(FloatTransform2D::createScaling(1e-3f, 1e-3f));
   EXPECT_NEAR(inv.a, 1000.0f, 1e-2f);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "base/Exception.h"
 #include "geometry/FloatTransform3D.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -56,12 +56,8 @@ TEST(FloatTransform3D, InverseRejectsOnlyAnExactZeroDeterminant) {
   EXPECT_NEAR(inv.k, 1000.0f, 1e-2f);
   EXPECT_EQ(inv.p, 1.0f);
   EXPECT_EQ(inv.b, 0.0f);
-  try {
-    FloatTransform3D::inverse(FloatTransform3D::zero());
-    FAIL() << "the zero matrix was inverted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Determinant is zero in FloatTransform3D inverse()");
-  }
+  EXPECT_RAISES(FloatTransform3D::inverse(FloatTransform3D::zero()),
+                "Determinant is zero in FloatTransform3D inverse()");
   const FloatTransform3D m = FloatTransform3D::translate(
       FloatTransform3D::rotateX(FloatTransform3D::createRotationZ(0.4f), 0.3f), 5, -7, 2);
   EXPECT_TRUE(FloatTransform3D::equals(m * FloatTransform3D::inverse(m), FloatTransform3D::identity()));

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Exception.h"
 #include "geometry/Point3D.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -48,12 +48,7 @@ TEST(FloatVector3D, GetRaisesOutsideTheThreeComponents) {
   EXPECT_EQ(FloatVector3D::get(v, 0), 1.0f);
   EXPECT_EQ(FloatVector3D::get(v, 2), 3.0f);
   for (int32_t index : {3, -1}) {
-    try {
-      FloatVector3D::get(v, index);
-      FAIL() << "index " << index << " did not raise";
-    } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), "Index out of bounds in FloatVector3D");
-    }
+    EXPECT_RAISES(FloatVector3D::get(v, index), "Index out of bounds in FloatVector3D") << "index " << index;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "graph/FrameHeader.h"
 #include "graph/FrameTransform.h"
 #include "graph/Meta.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -243,23 +244,13 @@ class CountingTask : public RenderTask {
 
 TEST(FrameHeaderTest, RenderTaskReplacedOnce) {
   Ref<FrameHeader> header = makeRef<FrameHeader>();
-  try {
-    header->setRenderTask(nullptr);
-    FAIL() << "null task accepted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Setting render task to null!");
-  }
+  EXPECT_RAISES(header->setRenderTask(nullptr), "Setting render task to null!");
   EXPECT_NE(dynamic_cast<DefaultRenderTask*>(header->getRenderTask()), nullptr);
   auto task = std::make_unique<CountingTask>();
   CountingTask* raw = task.get();
   header->setRenderTask(std::move(task));
   EXPECT_EQ(header->getRenderTask(), raw);
-  try {
-    header->setRenderTask(std::make_unique<CountingTask>());
-    FAIL() << "second replacement accepted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Overwriting renderTask!");
-  }
+  EXPECT_RAISES(header->setRenderTask(std::make_unique<CountingTask>()), "Overwriting renderTask!");
   header->runRenderTask(nullptr, nullptr);
   EXPECT_EQ(raw->runs, 1);
 }

@@ -11,6 +11,7 @@
 #include "graph/Graph.h"
 #include "graph/GraphHost.h"
 #include "graph/IdentityFilter.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -117,12 +118,8 @@ TEST(GraphTest, MetaAllocatorReplacedOnceFreesDefaultContextNotGraph) {
   EXPECT_EQ(graph.getMetaAllocator().context, context);
   Ref<Meta> table = Ref<Meta>::share(graph.allocateMeta());
   EXPECT_EQ(table->count(), 3);
-  try {
-    graph.setMetaAllocator([](void*) { return Meta::create(1); }, nullptr, Owner::Unknown);
-    FAIL() << "second replacement accepted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Meta allocation callback redefined in the Graph!");
-  }
+  EXPECT_RAISES(graph.setMetaAllocator([](void*) { return Meta::create(1); }, nullptr, Owner::Unknown),
+                "Meta allocation callback redefined in the Graph!");
   // The graph is still alive and frees the Receiver-owned context with itself (ASan).
   EXPECT_EQ(graph.getMetaSize(), 32);
 }

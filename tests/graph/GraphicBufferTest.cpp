@@ -10,6 +10,7 @@
 #include "GraphTestSupport.h"
 #include "graph/GraphicBufferLockFilter.h"
 #include "graph/ToRasterMonochrome.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -264,12 +265,7 @@ TEST(ToRasterMonochromeTest, ConvertsRastersAndRefusesOtherContent) {
   Frame other = Frame::fromImage(new TestHeader(), new TestImage(2, 2));
   other.setMeta(Meta::create(2));
   other.retain();
-  try {
-    filter.apply(other);
-    FAIL() << "non-raster content accepted";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Invalid image type in ToRasterMonochrome filter");
-  }
+  EXPECT_RAISES(filter.apply(other), "Invalid image type in ToRasterMonochrome filter");
   other.release();
 }
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/Debug.h"
 #include "base/Exception.h"
 #include "GraphTestSupport.h"
+#include "LogCapture.h"
 #include "graph/CallbackSink.h"
 #include "graph/DelayFilter.h"
 #include "graph/GateFilter.h"
@@ -325,23 +325,8 @@ TEST(SequenceAndSinkTest, SequenceCreateAndCallbackOrder) {
 namespace stelmar {
 namespace {
 
-std::vector<std::string>& printed() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-// Collects the log lines while it lives.
-struct LogCapture {
-  LogCapture() {
-    printed().clear();
-    Debug::registerCallback([](const char* message, void*) { printed().emplace_back(message); }, nullptr,
-                            Owner::Unknown);
-  }
-  ~LogCapture() { Debug::releaseCallback(); }
-};
-
 TEST(MessagesTest, SixtyFourBitSerialsPrintWhole) {
-  LogCapture capture;
+  LogCapture log(1);
   PassLookAhead filter;
   Frame fallback = serialFrame(int64_t{1} << 40);
   fallback.retain();
@@ -358,9 +343,10 @@ TEST(MessagesTest, SixtyFourBitSerialsPrintWhole) {
   header->setTimestamp(DateTime::fromTicks(1000 + 60 * 10000));
   source.checkFrameDrop(*header);  // 10 ms later: no message
 
-  ASSERT_EQ(printed().size(), 2u);
-  EXPECT_EQ(printed()[0], "Requested frame 1099511627778 does not exist. Returning default frame 1099511627776");
-  EXPECT_EQ(printed()[1], "Potential frame drop before frame=42949672960 lifetime=50 ms");
+  const std::vector<std::string> printed = log.lines();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0], "Requested frame 1099511627778 does not exist. Returning default frame 1099511627776");
+  EXPECT_EQ(printed[1], "Potential frame drop before frame=42949672960 lifetime=50 ms");
 }
 
 }  // namespace

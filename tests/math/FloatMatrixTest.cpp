@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "base/Exception.h"
 #include "math/FloatMatrix.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -27,15 +27,6 @@ M fromRows(std::initializer_list<std::initializer_list<float>> rows) {
     ++y;
   }
   return m;
-}
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(FloatMatrixTest, LupSwapsRowsOfAntiDiagonal) {
@@ -71,7 +62,7 @@ TEST(FloatMatrixTest, LupPivotIsLastRowExceedingDiagonalAndKeepsPaEqualLu) {
 }
 
 TEST(FloatMatrixTest, LupOfNonSquareRaises) {
-  EXPECT_EQ(errorOf([] { M::lupDecomposition(M::create(2, 3), nullptr, nullptr, nullptr); }),
+  EXPECT_EQ(raisedMessage([] { M::lupDecomposition(M::create(2, 3), nullptr, nullptr, nullptr); }),
             "Invalid dimensions in FloatMatrix lupDecomposition");
 }
 
@@ -99,7 +90,7 @@ TEST(FloatMatrixTest, SolvesOverdeterminedSystemInLeastSquares) {
 // motion estimator can fall back to the identity.
 TEST(FloatMatrixTest, SingularSystemRaisesCatchableException) {
   const M singular = fromRows({{1, 2}, {2, 4}});
-  EXPECT_EQ(errorOf([&] { M::solve(singular, fromRows({{1}, {2}})); }),
+  EXPECT_EQ(raisedMessage([&] { M::solve(singular, fromRows({{1}, {2}})); }),
             "Division by zero in FloatMatrix backwardSubstitution");
   EXPECT_THROW(M::solve(M::create(4, 70), M::create(1, 70)), Exception);
   // The decomposition itself skips a zero column without raising.
@@ -107,7 +98,7 @@ TEST(FloatMatrixTest, SingularSystemRaisesCatchableException) {
 }
 
 TEST(FloatMatrixTest, ForwardSubstitutionRaisesOnZeroDiagonal) {
-  EXPECT_EQ(errorOf([] { M::forwardSubstitution(fromRows({{1}, {1}}), fromRows({{1, 0}, {1, 0}})); }),
+  EXPECT_EQ(raisedMessage([] { M::forwardSubstitution(fromRows({{1}, {1}}), fromRows({{1, 0}, {1, 0}})); }),
             "Division by zero in FloatMatrix forwardSubstitution");
 }
 
@@ -120,7 +111,7 @@ TEST(FloatMatrixTest, Determinants) {
   // Expansion down the first column with alternating signs, also across skipped rows.
   EXPECT_NEAR(M::determinant(fromRows({{1, 0, 2, 0}, {0, 3, 0, 1}, {4, 0, 5, 0}, {0, 1, 0, 2}})),
               (1 * 5 - 2 * 4) * (3 * 2 - 1 * 1), 1e-5f);
-  EXPECT_EQ(errorOf([] { M::trace(M::create(2, 3)); }), "Invalid dimensions in FloatMatrix trace");
+  EXPECT_EQ(raisedMessage([] { M::trace(M::create(2, 3)); }), "Invalid dimensions in FloatMatrix trace");
 }
 
 TEST(FloatMatrixTest, CofactorsAndInverse) {
@@ -197,7 +188,7 @@ TEST(FloatMatrixTest, WrapKeepsForeignBlocksAndAdoptsOwnedOnes) {
   M alias = owned;
   M::free(owned);
   EXPECT_EQ(M::get(alias, 1, 1), 0.0f);
-  EXPECT_EQ(errorOf([] { M::wrap(OwnedMemory::create(stack, 2 * sizeof(float), Owner::Static), 3, 2); }),
+  EXPECT_EQ(raisedMessage([] { M::wrap(OwnedMemory::create(stack, 2 * sizeof(float), Owner::Static), 3, 2); }),
             "Invalid dimensions in FloatMatrix wrap");
 }
 

@@ -1,10 +1,7 @@
 #include "pipeline/FrameHeaderLog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -12,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Debug.h"
 #include "base/RefCounted.h"
 #include "graph/FrameHeader.h"
+#include "LogCapture.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -38,36 +36,12 @@ std::string readAll(const std::string& path) {
 // A temporary directory for the written files, and the log lines printed meanwhile.
 class FrameHeaderLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/stelmar-headerlog-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    active = this;
-    level_ = Debug::getLevel();
-    Debug::setLevel(0);
-    Debug::registerCallback(&capture, nullptr, Owner::Static);
-  }
-  void TearDown() override {
-    Debug::releaseCallback();
-    Debug::setLevel(level_);
-    active = nullptr;
-    for (const std::string& name : created_) std::remove(name.c_str());
-    ::rmdir(dir_.c_str());
-  }
-  std::string prefix(const std::string& name) {
-    created_.push_back(dir_ + "/" + name + ".header");
-    return dir_ + "/" + name;
-  }
-  static void capture(const char* message, void*) { active->printed_.emplace_back(message); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  std::string prefix(const std::string& name) const { return dir_.file(name); }
 
-  static FrameHeaderLogTest* active;
-  std::string dir_;
-  std::vector<std::string> created_;
-  std::vector<std::string> printed_;
-  int32_t level_ = 0;
+  TempDir dir_;
+  LogCapture log_;
 };
-
-FrameHeaderLogTest* FrameHeaderLogTest::active = nullptr;
 
 TEST_F(FrameHeaderLogTest, LineFormats) {
   struct Case {
@@ -108,18 +82,19 @@ TEST_F(FrameHeaderLogTest, SaveWritesPendingLinesAndEmptiesTheList) {
   std::ifstream in(empty + ".header");
   EXPECT_TRUE(in.good());
   EXPECT_EQ(readAll(empty + ".header"), "");
-  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(log_.lines().empty());
 }
 
 TEST_F(FrameHeaderLogTest, FileThatCannotBeCreatedIsReportedAndLinesDropped) {
   FrameHeaderLog log;
   log.add(*header(0, 0, 1.0f, 0, 1.0f, kInf, kInf));
   // A percent sign in the path must reach the message as text.
-  const std::string missing = dir_ + "/no such %s %n dir/rec";
+  const std::string missing = dir_.file("no such %s %n dir/rec");
   EXPECT_FALSE(log.save(missing));
   EXPECT_EQ(log.pendingCount(), 0u);
-  ASSERT_FALSE(printed_.empty());
-  EXPECT_NE(printed_.back().find("Couldn't create file: " + missing + ".header"), std::string::npos);
+  const std::vector<std::string> printed = log_.lines();
+  ASSERT_FALSE(printed.empty());
+  EXPECT_NE(printed.back().find("Couldn't create file: " + missing + ".header"), std::string::npos);
 
   // The log stays usable after the failure.
   log.add(*header(7, 0, 1.0f, 0, 1.0f, kInf, kInf));

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LogCapture.h"
+#include "TempDir.h"
 #include "sensors/CallbackSensors.h"
 #include "sensors/RecordedFileSensors.h"
 
@@ -16,17 +15,12 @@ namespace {
 
 class RecordedFileSensors : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recorded-sensors-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string prefix() const { return (dir_ / "take").string(); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  std::string prefix() const { return dir_.file("take"); }
   void write(const std::string& suffix, const std::string& text) const {
     std::ofstream(prefix() + suffix, std::ios::binary) << text;
   }
-  std::filesystem::path dir_;
+  TempDir dir_;
 };
 
 std::vector<uint64_t> ticksOf(const std::vector<AngularVelocityMeasurement>& records) {
@@ -61,7 +55,7 @@ TEST_F(RecordedFileSensors, LoadingStopsAtAShortLineAndSkipsMalformedOnes) {
 }
 
 TEST_F(RecordedFileSensors, LongLinesAndPathsWithPercentSignsLoad) {
-  const std::string odd = (dir_ / "100%s").string();
+  const std::string odd = dir_.file("100%s");
   std::string line = "7 1 2 3";
   line += std::string(100000, ' ');  // many empty further fields, all ignored
   std::ofstream(odd + ".accelerationData") << line << "\n";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Exception.h"
+#include "Raises.h"
 
 namespace stelmar {
 namespace {
@@ -69,12 +69,7 @@ TEST(MotionSensorSettingsTest, UnwrappedRotationSensorIsRefused) {
   int released = 0;
   FakeSensor gyro(MotionSensorKind::angularVelocity, &released);
   MotionSensorSettings settings;
-  try {
-    settings.add(&gyro);
-    FAIL() << "no error raised";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Invalid sensor type input to MotionSensorSettings add: FakeSensor");
-  }
+  EXPECT_RAISES(settings.add(&gyro), "Invalid sensor type input to MotionSensorSettings add: FakeSensor");
   EXPECT_TRUE(settings.getSensors().empty());
 }
 

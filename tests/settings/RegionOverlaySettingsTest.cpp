@@ -1,14 +1,13 @@
 #include "settings/RegionOverlaySettings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/Debug.h"
+#include "LogCapture.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -60,34 +59,23 @@ TEST(RegionOverlayEntryTest, FadeWeight) {
   EXPECT_FLOAT_EQ(sudden.fadeWeight(100), 1.0f);
 }
 
-std::vector<std::string>* lines = nullptr;
-void capture(const char* message, void*) { lines->push_back(message); }
-
 TEST(RegionOverlaySettingsTest, LoadFileSkipsMalformedRows) {
-  char pattern[] = "/tmp/stelmar-regions-XXXXXX";
-  const int fd = ::mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  std::ofstream(pattern) << "10, 30, \"0,0,100,50\", \"255,0,0\"\n"
-                            "5\n"
-                            "\n"
-                            "x,1,\"0,0,1,1\"\n"
-                            "20,0,\"1,2,3,4\"\n"
-                            "7,0,\"0,0,wide,1\"\n"
-                            "8,0,\"0,0,1,1\",\"blue\"\n"
-                         << std::string(70000, ' ') << "1,1,\"0,0,1,1\"\n";
-  std::vector<std::string> captured;
-  lines = &captured;
-  const int32_t level = Debug::getLevel();
-  Debug::setLevel(0);
-  Debug::registerCallback(&capture, nullptr, Owner::Static);
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("regions.csv");
+  std::ofstream(path) << "10, 30, \"0,0,100,50\", \"255,0,0\"\n"
+                         "5\n"
+                         "\n"
+                         "x,1,\"0,0,1,1\"\n"
+                         "20,0,\"1,2,3,4\"\n"
+                         "7,0,\"0,0,wide,1\"\n"
+                         "8,0,\"0,0,1,1\",\"blue\"\n"
+                      << std::string(70000, ' ') << "1,1,\"0,0,1,1\"\n";
+  LogCapture log;
   RegionOverlaySettings settings;
-  settings.loadFile(pattern);
+  settings.loadFile(path);
   settings.loadFile("/nonexistent/stelmar/regions.csv");
-  Debug::releaseCallback();
-  Debug::setLevel(level);
-  lines = nullptr;
-  std::remove(pattern);
+  const std::vector<std::string> captured = log.lines();
 
   ASSERT_EQ(settings.getEntries().size(), 3u);
   EXPECT_TRUE(settings.isEnabled());

@@ -1,10 +1,8 @@
 #include "stabilizer/MotionCsvNode.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "graph/Frame.h"
 #include "graph/FrameHeader.h"
 #include "graph/Meta.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -63,20 +62,12 @@ class GraphFrame {
 class MotionCsvNodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelmar-motioncsv-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/motion.csv";
+    ASSERT_TRUE(dir_.ok());
     settings_.setMotionCsvEnabled(1);
   }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    std::remove((dir_ + "/" + MotionCsvNode::kFileName).c_str());
-    ::rmdir(dir_.c_str());
-  }
 
-  std::string dir_;
-  std::string path_;
+  TempDir dir_;
+  const std::string path_ = dir_.file("motion.csv");
   GeneralSettings settings_;
 };
 
@@ -136,17 +127,17 @@ TEST_F(MotionCsvNodeTest, SwitchAndFileErrors) {
   GeneralSettings off;
   EXPECT_EQ(MotionCsvNode::create(off, path_), nullptr);
   EXPECT_FALSE(std::ifstream(path_).good());
-  EXPECT_THROW(MotionCsvNode::create(settings_, dir_ + "/missing/motion.csv"), Exception);
+  EXPECT_THROW(MotionCsvNode::create(settings_, dir_.file("missing/motion.csv")), Exception);
 
   // The default file name lies in the current directory.
   char previous[4096];
   ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
   std::unique_ptr<MotionCsvNode> node = MotionCsvNode::create(settings_);
   ASSERT_EQ(::chdir(previous), 0);
   ASSERT_NE(node, nullptr);
   node->flush();
-  EXPECT_EQ(readAll(dir_ + "/estimatedMotion.csv"), kColumns);
+  EXPECT_EQ(readAll(dir_.file("estimatedMotion.csv")), kColumns);
 }
 
 }  // namespace
