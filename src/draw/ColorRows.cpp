@@ -1,6 +1,7 @@
 #include "draw/ColorRows.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace stelmar {
 
@@ -36,7 +37,7 @@ const volatile int16_t kMultipliers[11] = {179, -44, -91, 197, 76, 150, 29, -43,
 
 template <typename V>
 inline V splat(int32_t index) {
-  return V{} + static_cast<decltype(V{}[0])>(kMultipliers[index]);
+  return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(kMultipliers[index]);
 }
 
 struct YuvMultipliers {

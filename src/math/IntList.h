@@ -36,6 +36,8 @@ class IntVectorList : public VectorList<int32_t> {
   bool contains(int32_t value) const;
   // A new list holding the values in ascending order (this list is unchanged).
   IntVectorList sort() const;
+  // The in-place sort of every list stays reachable beside the copying one.
+  void sort(const Less& less) override { VectorList<int32_t>::sort(less); }
   IntVectorList uniqueSorted() const;
   std::string toString(std::string_view separator) const;
 

@@ -148,7 +148,6 @@ class AutoZoomSettings {
  private:
   float firstFloat_ = 0.4f;
   float secondFloat_ = 1.0f;
-  uint8_t spareBytes_[2] = {0, 0};
   uint8_t thirdByte_ = 0;
   TimeSpan interval_;
   int32_t mode_ = 0;
