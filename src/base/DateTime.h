@@ -66,6 +66,12 @@ class DateTime {
   static constexpr DateTime subtract(DateTime instant, TimeSpan span) {
     return DateTime(instant.ticks_ - static_cast<uint64_t>(span.ticks()), 0);
   }
+  // The instant a non-negative span earlier, or tick 0 where that lies before the start
+  // of time: window starts near tick 0 must not wrap to the far future.
+  static constexpr DateTime subtractSaturated(DateTime instant, TimeSpan span) {
+    const uint64_t back = span.ticks() < 0 ? 0 : static_cast<uint64_t>(span.ticks());
+    return DateTime(back >= instant.ticks_ ? 0 : instant.ticks_ - back, 0);
+  }
   // a - b, the 64-bit difference read as signed.
   static constexpr TimeSpan difference(DateTime a, DateTime b) {
     return TimeSpan::fromTicks(static_cast<int64_t>(a.ticks_ - b.ticks_));

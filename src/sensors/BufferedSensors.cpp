@@ -83,7 +83,7 @@ template class SampleBuffer<AccelerationMeasurements>;
 template class SampleBuffer<LensPositionMeasurements>;
 
 BufferedGyroSensor::BufferedGyroSensor(TimeSpan samplingInterval)
-    : AngularVelocitySensor(samplingInterval, TimeSpan::zero(), FloatVector3D::zero()) {}
+    : AngularVelocitySensor(requirePositiveInterval(samplingInterval, "BufferedGyroSensor"), TimeSpan::zero(), FloatVector3D::zero()) {}
 
 std::unique_ptr<AngularVelocityMeasurements> BufferedGyroSensor::fetchMeasurements(DateTime from, TimeSpan length) {
   return buffer_.fetch(from, length);
@@ -92,7 +92,7 @@ std::unique_ptr<AngularVelocityMeasurements> BufferedGyroSensor::fetchMeasuremen
 void BufferedGyroSensor::save(const std::string& prefix) { writeLog(prefix + ".rawAngularVelocityData"); }
 
 BufferedAccelerationSensor::BufferedAccelerationSensor(TimeSpan samplingInterval)
-    : AccelerationSensor(samplingInterval, TimeSpan::zero()) {}
+    : AccelerationSensor(requirePositiveInterval(samplingInterval, "BufferedAccelerationSensor"), TimeSpan::zero()) {}
 
 std::unique_ptr<AccelerationMeasurements> BufferedAccelerationSensor::fetchMeasurements(DateTime from,
                                                                                         TimeSpan length) {
@@ -102,7 +102,7 @@ std::unique_ptr<AccelerationMeasurements> BufferedAccelerationSensor::fetchMeasu
 void BufferedAccelerationSensor::save(const std::string& prefix) { writeLog(prefix + ".rawAccelerationData"); }
 
 BufferedLensPositionSensor::BufferedLensPositionSensor(TimeSpan samplingInterval)
-    : LensPositionSensor(samplingInterval, TimeSpan::zero()) {}
+    : LensPositionSensor(requirePositiveInterval(samplingInterval, "BufferedLensPositionSensor"), TimeSpan::zero()) {}
 
 std::unique_ptr<LensPositionMeasurements> BufferedLensPositionSensor::fetchMeasurements(DateTime from,
                                                                                         TimeSpan length) {

@@ -37,7 +37,8 @@ Function checked(Function function, const char* sensorName) {
 }  // namespace
 
 GyroSensor::GyroSensor(SampleFunction<AngularVelocityMeasurements> function, TimeSpan samplingInterval)
-    : AngularVelocitySensor(samplingInterval, TimeSpan::zero(), FloatVector3D::zero()),
+    : AngularVelocitySensor(requirePositiveInterval(samplingInterval, "GyroSensor"), TimeSpan::zero(),
+                            FloatVector3D::zero()),
       function_(checked(std::move(function), "GyroSensor")) {}
 
 std::unique_ptr<AngularVelocityMeasurements> GyroSensor::fetchMeasurements(DateTime from, TimeSpan length) {
@@ -49,7 +50,7 @@ std::unique_ptr<AngularVelocityMeasurements> GyroSensor::fetchMeasurements(DateT
 }
 
 Accelerometer::Accelerometer(SampleFunction<AccelerationMeasurements> function, TimeSpan samplingInterval)
-    : AccelerationSensor(samplingInterval, TimeSpan::zero()),
+    : AccelerationSensor(requirePositiveInterval(samplingInterval, "Accelerometer"), TimeSpan::zero()),
       function_(checked(std::move(function), "Accelerometer")) {}
 
 std::unique_ptr<AccelerationMeasurements> Accelerometer::fetchMeasurements(DateTime from, TimeSpan length) {
@@ -62,7 +63,7 @@ std::unique_ptr<AccelerationMeasurements> Accelerometer::fetchMeasurements(DateT
 
 CallbackOrientationSensor::CallbackOrientationSensor(SampleFunction<OrientationMeasurements> function,
                                                      TimeSpan samplingInterval)
-    : OrientationSensor(samplingInterval, TimeSpan::zero()),
+    : OrientationSensor(requirePositiveInterval(samplingInterval, "CallbackOrientationSensor"), TimeSpan::zero()),
       function_(checked(std::move(function), "CallbackOrientationSensor")) {}
 
 std::unique_ptr<OrientationMeasurements> CallbackOrientationSensor::fetchMeasurements(DateTime from,

@@ -73,10 +73,13 @@ std::unique_ptr<AngularVelocityMeasurements> GyroOrientationProvider::samplesAro
   // instants come in. The interval is the host's: the arithmetic wraps rather than
   // overflowing on absurd values.
   if (DateTime::greaterThan(a, b)) std::swap(a, b);
+  // Near tick 0 the start saturates rather than wrapping to the far future; the window
+  // still ends half an interval after b.
   const TimeSpan interval = sensor_->samplingInterval();
   const TimeSpan half = TimeSpan::divide(interval, 2);
-  const TimeSpan length = TimeSpan::add(DateTime::difference(b, a), interval);
-  return sensor_->measurementsBetween(DateTime::subtract(a, half), length);
+  const DateTime start = DateTime::subtractSaturated(a, half);
+  const DateTime end = DateTime::add(b, TimeSpan::subtract(interval, half));
+  return sensor_->measurementsBetween(start, DateTime::difference(end, start));
 }
 
 Quaternion GyroOrientationProvider::getRelativeOrientation(DateTime t0, DateTime t1) {

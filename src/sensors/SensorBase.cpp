@@ -21,6 +21,14 @@ std::string sampleLogLine(DateTime timestamp, Quaternion q) {
                 static_cast<double>(q.z));
 }
 
+TimeSpan requirePositiveInterval(TimeSpan samplingInterval, const char* sensorName) {
+  if (samplingInterval.ticks() <= 0) {
+    Debug::error(format("%s: sampling interval must be positive, got %lld ticks", sensorName,
+                        static_cast<long long>(samplingInterval.ticks())));
+  }
+  return samplingInterval;
+}
+
 MotionSensorBase::MotionSensorBase(TimeSpan samplingInterval, TimeSpan timeOffset)
     : samplingInterval_(samplingInterval), timeOffset_(timeOffset) {
   setLogging(false);

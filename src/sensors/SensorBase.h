@@ -18,6 +18,11 @@ namespace stelmar {
 std::string sampleLogLine(DateTime timestamp, FloatVector3D v);
 std::string sampleLogLine(DateTime timestamp, Quaternion q);
 
+// The interval, when it is positive; raises "<sensor name>: sampling interval must be
+// positive, got N ticks" otherwise. Window sizes and resampling divide by it, so a
+// sensor that the host creates with such an interval is refused right there.
+TimeSpan requirePositiveInterval(TimeSpan samplingInterval, const char* sensorName);
+
 // The state every sensor shares: its nominal sampling interval, its clock offset and
 // the text log of delivered samples that the sensor-logging context saves.
 //

@@ -70,7 +70,8 @@ TEST(OrientationProviders, SingleSampleReversedWindowAndEmptyWindow) {
 }
 
 TEST(OrientationProviders, AbsurdSamplingIntervalsStayDefined) {
-  for (int64_t interval : {INT64_MAX, INT64_MIN, int64_t{-5}}) {
+  // Intervals of 0 and below are refused when a sensor is made.
+  for (int64_t interval : {INT64_MAX, int64_t{1}}) {
     GyroOrientationProvider provider(std::make_unique<BufferedGyroSensor>(TimeSpan::fromTicks(interval)));
     const Quaternion q = provider.getRelativeOrientation(at(0.0), at(10.0));
     EXPECT_TRUE(Quaternion::isNumber(q)) << interval;
