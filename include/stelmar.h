@@ -509,6 +509,92 @@ STELMAR_EXPORT void stelmar_buffered_lens_position_sensor_update(stelmar_motion_
 STELMAR_EXPORT void stelmar_settings_register_motion_sensor(stelmar_settings* settings,
                                                             stelmar_motion_sensor* sensor) STELMAR_NOEXCEPT;
 
+/* ---- Motion blur reduction ------------------------------------------------------------ */
+
+/* For a host that runs its own auto-exposure: once per frame, in time order, it passes
+ * the exposure times and gains it is about to use and gets back the ones to use instead,
+ * chosen from the device's exposure-gain schedule by the current camera shake. Runs on
+ * the calling thread; a context must not be used by two threads at once. Every function
+ * below reports a NULL context, input or result as an error, except the two frees, which
+ * ignore NULL. Gains are multiples of the schedule's lowest gain (1.0 = the lowest); times
+ * are 100 ns ticks, stored as given. */
+typedef struct stelmar_aeblur_context stelmar_aeblur_context;
+/* One frame's exposure state; consumed by stelmar_aeblur_context_process. */
+typedef struct stelmar_aeblur_input stelmar_aeblur_input;
+/* The proposed exposure; freed with stelmar_aeblur_result_free. */
+typedef struct stelmar_aeblur_result stelmar_aeblur_result;
+
+/* Takes the settings over (the context frees them). Settings without a calibration get
+ * the one registered for their device name. Without an exposure-gain schedule in the
+ * calibration every result repeats the input; without a registered gyroscope the shake
+ * counts as none and the still schedule is applied. */
+STELMAR_EXPORT stelmar_aeblur_context* stelmar_aeblur_context_new(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* Frees the context with its settings and sensors. */
+STELMAR_EXPORT void stelmar_aeblur_context_free(stelmar_aeblur_context* context) STELMAR_NOEXCEPT;
+/* Frees the input and answers a new result. The calibration's master exposure ("main")
+ * drives the choice with gain and exposure time; without a master the HDR short pair
+ * drives it. The result's exposure time and HDR short exposure time are the chosen time,
+ * its gain the chosen gain. The HDR short gain keeps the short exposure's light amount
+ * (input short gain x input short time / chosen time) and the sensor gain moves with the
+ * gain (input sensor gain x result gain / input gain); where that ratio is undefined (a
+ * chosen time of 0 ticks, an input gain of 0) or not finite, the input's own value is the
+ * answer. The HDR long pair passes unchanged. */
+STELMAR_EXPORT stelmar_aeblur_result* stelmar_aeblur_context_process(stelmar_aeblur_context* context,
+                                                                     stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+
+/* An input with every field 0 except a target frame rate of 30. There is no free: the
+ * input is consumed by stelmar_aeblur_context_process. */
+STELMAR_EXPORT stelmar_aeblur_input* stelmar_aeblur_input_new(void) STELMAR_NOEXCEPT;
+/* The end of the gyroscope window, in the clock of the host's gyroscope samples. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_timestamp(stelmar_aeblur_input* input, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+/* Stored and never read, like the brightness and the debug pointer. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_abd_50hz_gap(stelmar_aeblur_input* input, int32_t gap) STELMAR_NOEXCEPT;
+/* The gain setters keep the previous value, with a level-4 warning, for a gain that is
+ * negative or not a finite number. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_sensor_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_short_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_long_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_brightness(stelmar_aeblur_input* input, int32_t brightness) STELMAR_NOEXCEPT;
+/* A rate that is not finite and above 0 is refused the same way. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_target_fps(stelmar_aeblur_input* input, float fps) STELMAR_NOEXCEPT;
+/* The time setters refuse a negative time the same way. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_exposure_time(stelmar_aeblur_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_short_exposure_time(stelmar_aeblur_input* input,
+                                                                     stelmar_time_span time) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_long_exposure_time(stelmar_aeblur_input* input,
+                                                                    stelmar_time_span time) STELMAR_NOEXCEPT;
+/* Refused when negative or not finite. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_focal_length(stelmar_aeblur_input* input, float focal_length) STELMAR_NOEXCEPT;
+/* Refused when a value is negative or not finite. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_physical_size(stelmar_aeblur_input* input,
+                                                           stelmar_float_vector_2d size) STELMAR_NOEXCEPT;
+/* Boxes with a value that is not finite are refused; a negative size is made positive by
+ * moving the edge. An active array of no area is refused. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_crop_region(stelmar_aeblur_input* input, stelmar_float_box_2d region) STELMAR_NOEXCEPT;
+STELMAR_EXPORT void stelmar_aeblur_input_set_active_array_size(stelmar_aeblur_input* input,
+                                                               stelmar_float_box_2d box) STELMAR_NOEXCEPT;
+/* A size of 0 or less in either direction is refused. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_pixel_array_size(stelmar_aeblur_input* input,
+                                                              stelmar_int_vector_2d size) STELMAR_NOEXCEPT;
+/* Two 32-bit words of the host's own, passed as an integer pair. */
+STELMAR_EXPORT void stelmar_aeblur_input_set_debug_pointer(stelmar_aeblur_input* input, stelmar_int_vector_2d words) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_input_get_target_fps(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_input_get_focal_length(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_float_vector_2d stelmar_aeblur_input_get_physical_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_float_box_2d stelmar_aeblur_input_get_crop_region(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_float_box_2d stelmar_aeblur_input_get_active_array_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_int_vector_2d stelmar_aeblur_input_get_pixel_array_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+
+STELMAR_EXPORT void stelmar_aeblur_result_free(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_result_get_sensor_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_result_get_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_result_get_hdr_short_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT float stelmar_aeblur_result_get_hdr_long_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_hdr_short_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_hdr_long_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
