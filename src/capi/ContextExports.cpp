@@ -7,7 +7,7 @@
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
-#include "base/Format.h"
+#include "capi/Handles.h"
 #include "draw/Image.h"
 #include "stelmar.h"
 
@@ -15,18 +15,15 @@ namespace stelmar {
 namespace {
 
 StelmarContext& contextOf(stelmar_context* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: context is NULL", function));
-  return *reinterpret_cast<StelmarContext*>(handle);
+  return objectOf<StelmarContext>(handle, function, "context is NULL");
 }
 
 std::unique_ptr<InputHandle> inputOf(stelmar_input* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: input is NULL", function));
-  return std::unique_ptr<InputHandle>(reinterpret_cast<InputHandle*>(handle));
+  return std::unique_ptr<InputHandle>(&objectOf<InputHandle>(handle, function, "input is NULL"));
 }
 
 Image* imageOf(stelmar_image* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: image is NULL", function));
-  return reinterpret_cast<Image*>(handle);
+  return &objectOf<Image>(handle, function, "image is NULL");
 }
 
 }  // namespace
@@ -41,8 +38,7 @@ extern "C" {
 stelmar_context* stelmar_context_new(stelmar_settings* settings) noexcept {
   using stelmar::Debug;
   Debug::print("Enter stelmar_context_new", 0);
-  if (settings == nullptr) Debug::error("stelmar_context_new: settings is NULL");
-  std::unique_ptr<stelmar::Settings> owned(reinterpret_cast<stelmar::Settings*>(settings));
+  std::unique_ptr<stelmar::Settings> owned(&stelmar::objectOf<stelmar::Settings>(settings, __func__, "settings is NULL"));
   if (owned->getSensorLoggerEnabled() == 1) {
     Debug::error("stelmar_context_new: the sensor-logging context is not built yet; it comes with the motion sensors");
   }

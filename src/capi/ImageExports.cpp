@@ -5,18 +5,14 @@
 #include "base/ByteBuffer.h"
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "capi/Handles.h"
 #include "draw/RasterYuv420Semiplanar.h"
 #include "stelmar.h"
 
 namespace stelmar {
 namespace {
 
-Image* imageOf(stelmar_image* image, const char* function) {
-  if (image == nullptr) {
-    Debug::error(format("%s: null image", function));
-  }
-  return reinterpret_cast<Image*>(image);
-}
+Image* imageOf(stelmar_image* image, const char* function) { return &objectOf<Image>(image, function, "null image"); }
 
 }  // namespace
 }  // namespace stelmar
@@ -28,10 +24,7 @@ void stelmar_image_free(stelmar_image* image) noexcept { stelmar::imageOf(image,
 void stelmar_image_save(stelmar_image* image, const char* path) noexcept {
   using stelmar::Debug;
   stelmar::Image* target = stelmar::imageOf(image, __func__);
-  if (path == nullptr) {
-    Debug::error("stelmar_image_save: null path");
-  }
-  const std::string file(path);
+  const std::string file(stelmar::notNull(path, __func__, "null path"));
   if (!target->save(file)) {
     Debug::print(std::string("stelmar_image_save: could not write ") + file, 4);
   }
@@ -53,15 +46,24 @@ stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t heig
     Debug::error("stelmar_raster_yuv_420_semiplanar_new: null plane");
   }
   const int64_t lumaBytes = static_cast<int64_t>(stride) * height;
-  const int64_t chromaBytes = static_cast<int64_t>(stride) * chromaSize.y;
   if (lumaBytes > INT32_MAX) {
     Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: %d rows of %d bytes exceed the largest buffer",
                         height, stride));
   }
+  // The host sizes its chroma plane as (stride x height) / 2 bytes, which holds no room
+  // for the partial chroma row of an odd height: the raster gets the whole rows only,
+  // and its last luma row takes the chroma row above.
+  const int64_t chromaBytes = lumaBytes / 2;
+  const int32_t chromaRows = height / 2;
+  if (chromaRows == 0) {
+    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: a frame of height %d has no whole chroma row in "
+                        "its (stride x height) / 2 chroma bytes",
+                        height));
+  }
   Ref<RasterMonochrome> lumaPlane = RasterMonochrome::fromBuffer(
       ByteBuffer::create(luma, static_cast<int32_t>(lumaBytes), false, nullptr), width, height, stride);
   Ref<RasterUv> chromaPlane = RasterUv::fromBuffer(
-      ByteBuffer::create(chroma, static_cast<int32_t>(chromaBytes), false, nullptr), chromaSize.x, chromaSize.y,
+      ByteBuffer::create(chroma, static_cast<int32_t>(chromaBytes), false, nullptr), chromaSize.x, chromaRows,
       stride);
   Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::fromPlanes(std::move(lumaPlane), std::move(chromaPlane));
   // The host holds the one count of the new image; stelmar_image_free gives it back.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "capi/CRecords.h"
+#include "capi/Handles.h"
 #include "context/InputHandle.h"
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -14,10 +15,7 @@ namespace stelmar {
 namespace {
 
 InputHandle& inputOf(stelmar_input* handle, const char* function) {
-  if (handle == nullptr) {
-    Debug::error(format("%s: input is NULL", function));
-  }
-  return *reinterpret_cast<InputHandle*>(handle);
+  return objectOf<InputHandle>(handle, function, "input is NULL");
 }
 
 FrameHeader& headerOf(stelmar_input* handle, const char* function) { return inputOf(handle, function).header(); }
@@ -33,11 +31,8 @@ using stelmar::toC;
 extern "C" {
 
 stelmar_input* stelmar_input_from_image(stelmar_image* image) noexcept {
-  if (image == nullptr) {
-    stelmar::Debug::error("stelmar_input_from_image: image is NULL");
-  }
-  return reinterpret_cast<stelmar_input*>(
-      stelmar::InputHandle::fromImage(reinterpret_cast<stelmar::Image*>(image)).release());
+  stelmar::Image& source = stelmar::objectOf<stelmar::Image>(image, __func__, "image is NULL");
+  return reinterpret_cast<stelmar_input*>(stelmar::InputHandle::fromImage(&source).release());
 }
 
 void stelmar_input_free(stelmar_input* input) noexcept { delete reinterpret_cast<stelmar::InputHandle*>(input); }

@@ -1,6 +1,7 @@
 // The measurement record and set exports.
 
 #include "capi/CRecords.h"
+#include "capi/Handles.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "sensors/Measurements.h"
@@ -15,10 +16,7 @@ static_assert(sizeof(stelmar_lens_position_measurement) == sizeof(LensPositionMe
 
 template <typename Set, typename Handle>
 Set& setOf(Handle* handle, const char* function) {
-  if (handle == nullptr) {
-    Debug::error(format("%s: set is NULL", function));
-  }
-  return *reinterpret_cast<Set*>(handle);
+  return objectOf<Set>(handle, function, "set is NULL");
 }
 
 template <typename Record, typename CRecord>

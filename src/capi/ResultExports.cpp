@@ -1,5 +1,6 @@
 // The result and fence exports.
 #include "capi/CRecords.h"
+#include "capi/Handles.h"
 #include "context/Result.h"
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -9,10 +10,7 @@ namespace stelmar {
 namespace {
 
 Result& resultOf(stelmar_result* handle, const char* function) {
-  if (handle == nullptr) {
-    Debug::error(format("%s: result is NULL", function));
-  }
-  return *reinterpret_cast<Result*>(handle);
+  return objectOf<Result>(handle, function, "result is NULL");
 }
 
 }  // namespace
@@ -56,10 +54,7 @@ void stelmar_result_free(stelmar_result* result) noexcept {
 }
 
 int stelmar_fence_duplicate_fd(stelmar_fence* fence) noexcept {
-  if (fence == nullptr) {
-    stelmar::Debug::error("stelmar_fence_duplicate_fd: fence is NULL");
-  }
-  return reinterpret_cast<stelmar::ResultFence*>(fence)->duplicate();
+  return stelmar::objectOf<stelmar::ResultFence>(fence, __func__, "fence is NULL").duplicate();
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The motion sensor exports.
 #include "capi/CRecords.h"
+#include "capi/Handles.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include <memory>
@@ -16,14 +17,9 @@ stelmar_motion_sensor* toHandle(MotionSensor* sensor) { return reinterpret_cast<
 // The set is taken over first, so it is freed after the sensor has released its lock.
 template <typename Sensor, typename Set, typename SetHandle>
 void updateBuffered(stelmar_motion_sensor* handle, SetHandle* setHandle, const char* function, const char* kindName) {
-  if (handle == nullptr) {
-    Debug::error(format("%s: sensor is NULL", function));
-  }
-  if (setHandle == nullptr) {
-    Debug::error(format("%s: set is NULL", function));
-  }
-  const std::unique_ptr<Set> set(reinterpret_cast<Set*>(setHandle));
-  auto* sensor = dynamic_cast<Sensor*>(reinterpret_cast<MotionSensor*>(handle));
+  MotionSensor& given = objectOf<MotionSensor>(handle, function, "sensor is NULL");
+  const std::unique_ptr<Set> set(&objectOf<Set>(setHandle, function, "set is NULL"));
+  auto* sensor = dynamic_cast<Sensor*>(&given);
   if (sensor == nullptr) {
     Debug::error(format("%s: sensor is not a %s", function, kindName));
   }
@@ -39,9 +35,7 @@ extern "C" {
 
 stelmar_motion_sensor* stelmar_gyro_sensor_new(stelmar_gyro_sensor_function function,
                                                stelmar_time_span sampling_interval, void* user_data) noexcept {
-  if (function == nullptr) {
-    Debug::error(format("%s: function is NULL", __func__));
-  }
+  notNull(function, __func__, "function is NULL");
   // The host sees windows and sets in its C types; the sensor sees the library's.
   auto sample = [function, user_data](DateTime start, TimeSpan length) {
     return reinterpret_cast<AngularVelocityMeasurements*>(function(toC(start), toC(length), user_data));
@@ -51,9 +45,7 @@ stelmar_motion_sensor* stelmar_gyro_sensor_new(stelmar_gyro_sensor_function func
 
 stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelerometer_function function,
                                                  stelmar_time_span sampling_interval, void* user_data) noexcept {
-  if (function == nullptr) {
-    Debug::error(format("%s: function is NULL", __func__));
-  }
+  notNull(function, __func__, "function is NULL");
   auto sample = [function, user_data](DateTime start, TimeSpan length) {
     return reinterpret_cast<AccelerationMeasurements*>(function(toC(start), toC(length), user_data));
   };

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "capi/Handles.h"
 #include "sensors/OrientationProviders.h"
 #include "stelmar.h"
 
@@ -33,14 +34,12 @@ using namespace stelmar;
 extern "C" {
 
 void stelmar_settings_register_motion_sensor(stelmar_settings* settings, stelmar_motion_sensor* sensor) noexcept {
-  if (settings == nullptr) {
-    Debug::error(format("%s: settings is NULL", __func__));
-  }
+  Settings& target = objectOf<Settings>(settings, __func__, "settings is NULL");
   if (sensor == nullptr) {
     Debug::print(format("%s: sensor is NULL, nothing registered", __func__), 4);
     return;
   }
-  MotionSensorSettings& registry = reinterpret_cast<Settings*>(settings)->getMotionSensorSettings();
+  MotionSensorSettings& registry = target.getMotionSensorSettings();
   MotionSensor* given = reinterpret_cast<MotionSensor*>(sensor);
   switch (given->kind()) {
     case MotionSensorKind::relativeOrientationProvider:

@@ -4,18 +4,14 @@
 
 #include "settings/Settings.h"
 #include "base/Debug.h"
-#include "base/Format.h"
+#include "capi/Handles.h"
 #include "stelmar.h"
 
 namespace stelmar {
 namespace {
 
-// A null handle is a host error: it gets a clear message instead of a crash.
 Settings& settingsOf(stelmar_settings* handle, const char* function) {
-  if (handle == nullptr) {
-    Debug::error(format("%s: settings is NULL", function));
-  }
-  return *reinterpret_cast<Settings*>(handle);
+  return objectOf<Settings>(handle, function, "settings is NULL");
 }
 
 }  // namespace
