@@ -1,0 +1,286 @@
+#include "analysis/LucasKanade.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+
+#include "base/Debug.h"
+#include "base/Format.h"
+
+namespace stelmar {
+
+namespace {
+
+// Positions beyond this are no place on any image; they are treated as outside rather
+// than converted to integers.
+constexpr float kFarOff = 1.0e7f;
+
+const std::array<float, 256>& byteToFloat() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> values{};
+    for (int32_t i = 0; i < 256; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i);
+    return values;
+  }();
+  return table;
+}
+
+struct PatchOrigin {
+  int32_t ix;
+  int32_t iy;
+  float fx;
+  float fy;
+};
+
+bool patchOrigin(const LumaLevel& image, int32_t pw, int32_t ph, float cx, float cy, PatchOrigin* origin) {
+  if (pw < 1 || ph < 1 || image.pixels == nullptr || image.width < 1 || image.height < 1) return false;
+  const float left = cx - static_cast<float>(pw - 1) / 2.0f;
+  const float top = cy - static_cast<float>(ph - 1) / 2.0f;
+  if (!(std::fabs(left) < kFarOff && std::fabs(top) < kFarOff)) return false;
+  const float fl = std::floor(left);
+  const float ft = std::floor(top);
+  origin->ix = static_cast<int32_t>(fl);
+  origin->iy = static_cast<int32_t>(ft);
+  // Never exactly on a column: the weight of the right neighbour stays above zero.
+  origin->fx = std::max(left - fl, 0.0001f);
+  origin->fy = top - ft;
+  return true;
+}
+
+inline int32_t clampIndex(int64_t value, int32_t size) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, size - 1));
+}
+
+}  // namespace
+
+WindowClip clipWindow(float x, float y, int32_t w, int32_t width, int32_t height) {
+  if (!(std::fabs(x) < kFarOff && std::fabs(y) < kFarOff)) return WindowClip{};
+  const int64_t fx = static_cast<int64_t>(std::floor(x));
+  const int64_t fy = static_cast<int64_t>(std::floor(y));
+  const int64_t side = 2 * static_cast<int64_t>(w) + 1;
+  WindowClip clip;
+  clip.x0 = static_cast<int32_t>(std::clamp<int64_t>(w - fx, 0, side));
+  clip.y0 = static_cast<int32_t>(std::clamp<int64_t>(w - fy, 0, side));
+  clip.x1 = static_cast<int32_t>(std::clamp<int64_t>(width + w - fx, 0, side));
+  clip.y1 = static_cast<int32_t>(std::clamp<int64_t>(height + w - fy, 0, side));
+  return clip;
+}
+
+// Blend order, shared by both samplers so that they agree bit for bit: each column's
+// two rows first, v = (1 - fy) p(r) + fy p(r + 1), then the two columns,
+// (1 - fx) v(c) + fx v(c + 1).
+int32_t samplePatchBilinearReference(const LumaLevel& image, float* out, int32_t outRowStep, int32_t pw, int32_t ph,
+                                     float cx, float cy) {
+  PatchOrigin o;
+  if (!patchOrigin(image, pw, ph, cx, cy, &o)) return -1;
+  const std::array<float, 256>& value = byteToFloat();
+  const float gx = 1.0f - o.fx;
+  const float gy = 1.0f - o.fy;
+  const auto pixel = [&](int32_t r, int32_t c) {
+    return value[image.pixels[static_cast<int64_t>(r) * image.stride + c]];
+  };
+  for (int32_t l = 0; l < ph; ++l) {
+    const int32_t r0 = clampIndex(static_cast<int64_t>(o.iy) + l, image.height);
+    const int32_t r1 = clampIndex(static_cast<int64_t>(o.iy) + l + 1, image.height);
+    for (int32_t k = 0; k < pw; ++k) {
+      const int32_t c0 = clampIndex(static_cast<int64_t>(o.ix) + k, image.width);
+      const int32_t c1 = clampIndex(static_cast<int64_t>(o.ix) + k + 1, image.width);
+      const float v0 = gy * pixel(r0, c0) + o.fy * pixel(r1, c0);
+      const float v1 = gy * pixel(r0, c1) + o.fy * pixel(r1, c1);
+      out[static_cast<int64_t>(l) * outRowStep + k] = gx * v0 + o.fx * v1;
+    }
+  }
+  return 0;
+}
+
+int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowStep, int32_t pw, int32_t ph, float cx,
+                            float cy) {
+  PatchOrigin o;
+  if (!patchOrigin(image, pw, ph, cx, cy, &o)) return -1;
+  const float gx = 1.0f - o.fx;
+  const float gy = 1.0f - o.fy;
+  // One vertical blend per column, used by the two samples on either side of it.
+  float v[2 * kMaxHalfWindow + 4];
+  const bool inside = pw <= 2 * kMaxHalfWindow + 3 && o.ix >= 0 && o.iy >= 0 &&
+                      static_cast<int64_t>(o.ix) + pw < image.width && static_cast<int64_t>(o.iy) + ph < image.height;
+  if (!inside) return samplePatchBilinearReference(image, out, outRowStep, pw, ph, cx, cy);
+  for (int32_t l = 0; l < ph; ++l) {
+    const uint8_t* r0 = image.pixels + static_cast<int64_t>(o.iy + l) * image.stride + o.ix;
+    const uint8_t* r1 = r0 + image.stride;
+    for (int32_t c = 0; c <= pw; ++c) v[c] = gy * static_cast<float>(r0[c]) + o.fy * static_cast<float>(r1[c]);
+    float* row = out + static_cast<int64_t>(l) * outRowStep;
+    for (int32_t k = 0; k < pw; ++k) row[k] = gx * v[k] + o.fx * v[k + 1];
+  }
+  return 0;
+}
+
+namespace {
+
+using Sampler = int32_t (*)(const LumaLevel&, float*, int32_t, int32_t, int32_t, float, float);
+
+template <Sampler Sample>
+void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
+                int32_t level, const LumaLevel& previous, const LumaLevel& current) {
+  const int32_t w = parameters.halfWindow;
+  if (w < 1 || w > kMaxHalfWindow) {
+    Debug::error(format("Lucas-Kanade: half window %d is outside 1 to %d", w, kMaxHalfWindow));
+  }
+  if (level < 0 || level > 30) Debug::error(format("Lucas-Kanade: invalid pyramid level %d", level));
+  const int32_t side = 2 * w + 1;
+  const int32_t margin = side + 2;
+  constexpr int32_t kMaxSide = 2 * kMaxHalfWindow + 1;
+  constexpr int32_t kMaxMargin = kMaxSide + 2;
+  float patch[kMaxMargin * kMaxMargin];
+  float templ[kMaxSide * kMaxSide];
+  float moved[kMaxSide * kMaxSide];
+  float dX[kMaxSide * kMaxSide];
+  float dY[kMaxSide * kMaxSide];
+  const float levelScale = std::ldexp(1.0f, level);
+  const float toLevel = 1.0f / levelScale;
+  const double minEigenvalue = parameters.minEigenvalue;
+
+  for (int32_t i = 0; i < count; ++i) {
+    if (status[i] != 1) continue;
+    Feature& f = features[i];
+    const float px = f.previousPosition.x * toLevel;
+    const float py = f.previousPosition.y * toLevel;
+    const WindowClip t = clipWindow(px, py, w, previous.width, previous.height);
+    const auto lostBeforeIterating = [&] {
+      status[i] = 0;
+      if (f.lostLevel < 0) f.lostLevel = level;
+      // The position still holds the coarser level's result.
+      f.position = FloatPoint2D{f.position.x * levelScale * 2.0f, f.position.y * levelScale * 2.0f};
+    };
+    if (t.x1 - t.x0 < 1 || t.y1 - t.y0 < 1) {
+      lostBeforeIterating();
+      continue;
+    }
+    const float tcx = px + (static_cast<float>(t.x0 + t.x1) / 2.0f - static_cast<float>(w + 1));
+    const float tcy = py + (static_cast<float>(t.y0 + t.y1) / 2.0f - static_cast<float>(w + 1));
+    if (Sample(previous, patch, margin, t.x1 - t.x0 + 2, t.y1 - t.y0 + 2, tcx, tcy) == -1) {
+      lostBeforeIterating();
+      continue;
+    }
+    float gxPos = 2.0f * f.position.x;
+    float gyPos = 2.0f * f.position.y;
+
+    // Scharr derivatives scaled by 1/32 on the interior, stored by window index.
+    for (int32_t r = t.y0; r < t.y1; ++r) {
+      // Patch column c - x0 + 1 holds window column c; patch row r - y0 + 1 window row r.
+      const int32_t shift = 1 - t.x0;
+      const float* up = patch + (r - t.y0) * margin;
+      const float* mid = up + margin;
+      const float* down = mid + margin;
+      for (int32_t cw = t.x0; cw < t.x1; ++cw) {
+        const int32_t c = cw + shift;
+        const float sRight = (3.0f / 32.0f) * (up[c + 1] + down[c + 1]) + (10.0f / 32.0f) * mid[c + 1];
+        const float sLeft = (3.0f / 32.0f) * (up[c - 1] + down[c - 1]) + (10.0f / 32.0f) * mid[c - 1];
+        const float tLeft = down[c - 1] - up[c - 1];
+        const float tMid = down[c] - up[c];
+        const float tRight = down[c + 1] - up[c + 1];
+        dX[r * side + cw] = sRight - sLeft;
+        dY[r * side + cw] = (3.0f / 32.0f) * (tLeft + tRight) + (10.0f / 32.0f) * tMid;
+        templ[r * side + cw] = mid[c];
+      }
+    }
+
+    double minEig = 0.0;
+    double gxx = 0.0;
+    double gxy = 0.0;
+    double gyy = 0.0;
+    double inverseD = 0.0;
+    WindowClip last{-1, -1, -1, -1};
+    bool lost = false;
+    float previousDx = 0.0f;
+    float previousDy = 0.0f;
+    for (int32_t j = 0; j < parameters.maxIterations; ++j) {
+      const WindowClip g = clipWindow(gxPos, gyPos, w, current.width, current.height);
+      const WindowClip s{std::max(g.x0, t.x0), std::max(g.y0, t.y0), std::min(g.x1, t.x1), std::min(g.y1, t.y1)};
+      const int32_t sw = s.x1 - s.x0;
+      const int32_t sh = s.y1 - s.y0;
+      if (sw < 1 || sh < 1) {
+        lost = true;
+        break;
+      }
+      const float mcx = gxPos + (static_cast<float>(s.x0 + s.x1) / 2.0f - static_cast<float>(w + 1));
+      const float mcy = gyPos + (static_cast<float>(s.y0 + s.y1) / 2.0f - static_cast<float>(w + 1));
+      if (Sample(current, moved, side, sw, sh, mcx, mcy) == -1) {
+        lost = true;
+        break;
+      }
+      double bx = 0.0;
+      double by = 0.0;
+      for (int32_t r = s.y0; r < s.y1; ++r) {
+        const float* m = moved + (r - s.y0) * side;
+        for (int32_t c = s.x0; c < s.x1; ++c) {
+          const float diff = templ[r * side + c] - m[c - s.x0];
+          bx += static_cast<double>(diff) * static_cast<double>(dX[r * side + c]);
+          by += static_cast<double>(diff) * static_cast<double>(dY[r * side + c]);
+        }
+      }
+      if (s.x0 != last.x0 || s.y0 != last.y0 || s.x1 != last.x1 || s.y1 != last.y1) {
+        gxx = 0.0;
+        gxy = 0.0;
+        gyy = 0.0;
+        for (int32_t r = s.y0; r < s.y1; ++r) {
+          for (int32_t c = s.x0; c < s.x1; ++c) {
+            const float a = dX[r * side + c];
+            const float b = dY[r * side + c];
+            gxx += static_cast<double>(a * a);
+            gxy += static_cast<double>(a * b);
+            gyy += static_cast<double>(b * b);
+          }
+        }
+        const double d = gxx * gyy - gxy * gxy;
+        if (d < DBL_EPSILON) {
+          lost = true;
+          break;
+        }
+        const double n = static_cast<double>(sw) * static_cast<double>(sh);
+        minEig = (gxx + gyy - std::sqrt((gxx - gyy) * (gxx - gyy) + 4.0 * gxy * gxy)) / (2.0 * n);
+        inverseD = 1.0 / d;
+        last = s;
+      }
+      const float dx = static_cast<float>((gyy * bx - gxy * by) * inverseD);
+      const float dy = static_cast<float>((gxx * by - gxy * bx) * inverseD);
+      gxPos += dx;
+      gyPos += dy;
+      if (dx * dx + dy * dy < parameters.epsilonSquared) break;
+      // Stepping back and forth across the optimum: settle in the middle.
+      if (j >= 1 && std::fabs(dx + previousDx) < 0.01f && std::fabs(dy + previousDy) < 0.01f) {
+        gxPos -= dx * 0.5f;
+        gyPos -= dy * 0.5f;
+        break;
+      }
+      previousDx = dx;
+      previousDy = dy;
+    }
+
+    f.position = FloatPoint2D{gxPos, gyPos};
+    if (minEig < minEigenvalue) {
+      f.lostLevel = level;
+    } else if (!lost) {
+      f.quality = static_cast<float>(minEig);
+    }
+    if (lost) {
+      status[i] = 0;
+      if (f.lostLevel < 0) f.lostLevel = level;
+      f.position = FloatPoint2D{gxPos * levelScale, gyPos * levelScale};
+    }
+  }
+}
+
+}  // namespace
+
+void trackFeaturesPyramidalLK(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
+                              int32_t level, const LumaLevel& previous, const LumaLevel& current) {
+  trackLevel<&samplePatchBilinear>(features, status, count, parameters, level, previous, current);
+}
+
+void trackFeaturesPyramidalLKReference(Feature* features, int32_t* status, int32_t count,
+                                       const LucasKanadeParameters& parameters, int32_t level,
+                                       const LumaLevel& previous, const LumaLevel& current) {
+  trackLevel<&samplePatchBilinearReference>(features, status, count, parameters, level, previous, current);
+}
+
+}  // namespace stelmar

@@ -1,0 +1,133 @@
+// Every hot kernel of the analysis against its plain reference, bit for bit: random
+// images with odd widths and padded strides, the pyramid resampler over halvings and
+// free ratios, the Harris responses over random boxes, and the Lucas-Kanade sampler and
+// step with windows inside, across and off the image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "AnalysisTestSupport.h"
+#include "analysis/HarrisResponse.h"
+#include "analysis/LucasKanade.h"
+#include "analysis/PyramidResample.h"
+
+namespace stelmar {
+namespace {
+
+using analysistest::levelOf;
+
+Ref<RasterMonochrome> randomRaster(std::mt19937& random, int32_t w, int32_t h, int32_t padding) {
+  Ref<RasterMonochrome> image = RasterMonochrome::newWithStride(w, h, w + padding);
+  std::uniform_int_distribution<int32_t> byte(0, 255);
+  for (int32_t i = 0; i < image->buffer()->size(); ++i) image->data()[i] = static_cast<uint8_t>(byte(random));
+  return image;
+}
+
+TEST(KernelEquivalenceTest, PyramidResamplerEqualsItsReferenceWithPaddingUntouched) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int32_t> size(1, 97);
+  std::uniform_int_distribution<int32_t> pad(0, 7);
+  for (int32_t round = 0; round < 400; ++round) {
+    const int32_t sw = size(random);
+    const int32_t sh = size(random);
+    Ref<RasterMonochrome> source = randomRaster(random, sw, sh, pad(random));
+    // A third of the rounds halve exactly (the block-mean path), the rest take any ratio.
+    int32_t tw = round % 3 == 0 ? std::max(sw / 2, 1) : size(random);
+    int32_t th = round % 3 == 0 ? std::max(sh / 2, 1) : size(random);
+    const int32_t stride = tw + pad(random);
+    std::vector<uint8_t> fast(static_cast<size_t>(stride) * th, 0xA5);
+    std::vector<uint8_t> reference = fast;
+    resampleLuma(levelOf(*source), LumaTarget{fast.data(), tw, th, stride});
+    resampleLumaReference(levelOf(*source), LumaTarget{reference.data(), tw, th, stride});
+    ASSERT_EQ(fast, reference) << sw << " x " << sh << " (stride " << source->stride() << ") to " << tw << " x " << th;
+  }
+}
+
+TEST(KernelEquivalenceTest, HalvingAveragesBlocksAndFreeRatiosInterpolateAtPixelCentres) {
+  // 4 x 2 -> 2 x 1: the block means (1+3+5+7+2)/4 and (10+20+30+41+2)/4, rounded.
+  const uint8_t pixels[] = {1, 3, 10, 20, 5, 7, 30, 41};
+  uint8_t out[2] = {};
+  resampleLuma(LumaLevel{pixels, 4, 2, 4}, LumaTarget{out, 2, 1, 2});
+  EXPECT_EQ(out[0], 4);
+  EXPECT_EQ(out[1], 25);
+  // 5 -> 2 samples at 0.75 and 3.25: 0.25 a + 0.75 b between the neighbours.
+  const uint8_t row[] = {0, 100, 0, 0, 200};
+  uint8_t two[2] = {};
+  resampleLuma(LumaLevel{row, 5, 1, 5}, LumaTarget{two, 2, 1, 2});
+  EXPECT_EQ(two[0], 75);
+  EXPECT_EQ(two[1], 50);
+}
+
+TEST(KernelEquivalenceTest, HarrisResponsesEqualTheReference) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-40.0f, 40.0f);
+  for (int32_t round = 0; round < 200; ++round) {
+    const int32_t w = std::uniform_int_distribution<int32_t>(3, 90)(random);
+    const int32_t h = std::uniform_int_distribution<int32_t>(3, 30)(random);
+    std::vector<float> dx(static_cast<size_t>(w * h));
+    std::vector<float> dy(dx.size());
+    for (size_t i = 0; i < dx.size(); ++i) {
+      dx[i] = value(random);
+      dy[i] = value(random);
+    }
+    std::vector<float> fast(dx.size(), -1.0f);
+    std::vector<float> reference(dx.size(), -1.0f);
+    harrisResponses(dx.data(), dy.data(), w, h, 0.07f, fast.data());
+    harrisResponsesReference(dx.data(), dy.data(), w, h, 0.07f, reference.data());
+    ASSERT_EQ(std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(float)), 0) << w << " x " << h;
+  }
+}
+
+TEST(KernelEquivalenceTest, PatchSamplerEqualsTheReferenceInsideAcrossAndOffTheImage) {
+  std::mt19937 random(13);
+  for (int32_t round = 0; round < 2000; ++round) {
+    const int32_t w = std::uniform_int_distribution<int32_t>(1, 41)(random);
+    const int32_t h = std::uniform_int_distribution<int32_t>(1, 23)(random);
+    Ref<RasterMonochrome> image = randomRaster(random, w, h, round % 5);
+    const int32_t pw = std::uniform_int_distribution<int32_t>(1, 13)(random);
+    const int32_t ph = std::uniform_int_distribution<int32_t>(1, 13)(random);
+    const float cx = std::uniform_real_distribution<float>(-8.0f, static_cast<float>(w) + 8.0f)(random);
+    const float cy = std::uniform_real_distribution<float>(-8.0f, static_cast<float>(h) + 8.0f)(random);
+    std::vector<float> fast(static_cast<size_t>(pw * ph), -1.0f);
+    std::vector<float> reference = fast;
+    ASSERT_EQ(samplePatchBilinear(levelOf(*image), fast.data(), pw, pw, ph, cx, cy), 0);
+    ASSERT_EQ(samplePatchBilinearReference(levelOf(*image), reference.data(), pw, pw, ph, cx, cy), 0);
+    ASSERT_EQ(std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(float)), 0)
+        << w << " x " << h << " patch " << pw << " x " << ph << " at " << cx << ", " << cy;
+  }
+}
+
+TEST(KernelEquivalenceTest, LucasKanadeStepEqualsTheReferenceStep) {
+  std::mt19937 random(17);
+  for (int32_t round = 0; round < 60; ++round) {
+    const int32_t w = std::uniform_int_distribution<int32_t>(20, 81)(random) | 1;
+    const int32_t h = std::uniform_int_distribution<int32_t>(20, 61)(random);
+    const float sx = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+    const float sy = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+    Ref<RasterMonochrome> a = analysistest::texture(w, h, 0.0f, 0.0f, w + 3, static_cast<uint32_t>(round));
+    Ref<RasterMonochrome> b = analysistest::texture(w, h, sx, sy, w + 1, static_cast<uint32_t>(round));
+    std::vector<Feature> features;
+    for (int32_t i = 0; i < 40; ++i) {
+      // Positions near and past the edges too, so that clipped windows are exercised.
+      const float x = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(w) + 6.0f)(random);
+      const float y = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(h) + 6.0f)(random);
+      Feature f = Feature::create(x, y);
+      f.position = FloatPoint2D{x / 2.0f, y / 2.0f};
+      features.push_back(f);
+    }
+    std::vector<Feature> reference = features;
+    std::vector<int32_t> status(features.size(), 1);
+    std::vector<int32_t> referenceStatus = status;
+    trackFeaturesPyramidalLK(features.data(), status.data(), static_cast<int32_t>(features.size()),
+                             LucasKanadeParameters{}, 0, levelOf(*a), levelOf(*b));
+    trackFeaturesPyramidalLKReference(reference.data(), referenceStatus.data(), static_cast<int32_t>(reference.size()),
+                                      LucasKanadeParameters{}, 0, levelOf(*a), levelOf(*b));
+    ASSERT_EQ(status, referenceStatus);
+    ASSERT_EQ(std::memcmp(features.data(), reference.data(), features.size() * sizeof(Feature)), 0) << round;
+  }
+}
+
+}  // namespace
+}  // namespace stelmar
