@@ -11,6 +11,11 @@
 #include "graph/Graph.h"
 #include "graph/IdentityFilter.h"
 #include "graph/MergeNode.h"
+#include "camera/Calibration.h"
+#include "stabilizer/GyroOrientationNode.h"
+#include "stabilizer/LensCorrectionNode.h"
+#include "stabilizer/RollingShutterRowNodes.h"
+#include "stabilizer/TranslationRegulator.h"
 
 namespace stelmar {
 namespace {
@@ -112,15 +117,30 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   };
 
   if (settings.getSensorLoggerEnabled() == 1) {
+    add(GyroOrientationNode::create(settings.getStabilizerSettings(), settings.getMotionSensorSettings()));
     if (builder.getLastChild() == nullptr) add(std::make_unique<IdentityFilter>());
     return;
   }
 
+  StabilizerSettings& stabilizer = settings.getStabilizerSettings();
+  MotionSensorSettings& sensors = settings.getMotionSensorSettings();
+  const MeshSize mesh = settings.getMeshSize();
+
   // The delays are built from the same rule as the result latency, so the context's
   // placeholder count always matches what the graph holds back.
+  keep(chainNodes_, TranslationRegulatorNode::create(stabilizer, sensors));
   addDelay(settings.lookAheadDelay());
+  // Again behind the look-ahead delay, for the frame the stabilizer then sees.
+  keep(chainNodes_, LensShiftRowsNode::create(settings.getGeneralSettings(), sensors, mesh.rows));
   addDelay(settings.postDelay());
   addDelay(settings.autoZoomDelay());
+
+  // The undelayed chain completes every frame's camera model.
+  add(LensCorrectionNode::create(dynamic_cast<const Calibration*>(settings.getDeviceCalibration()),
+                                 {mesh.columns, mesh.rows}, settings.getLensDistortionCorrectionFactor()));
+  add(GyroOrientationNode::create(stabilizer, sensors));
+  add(GyroRowsNode::create(stabilizer, settings.getGeneralSettings(), sensors, mesh.rows));
+  add(LensShiftRowsNode::create(settings.getGeneralSettings(), sensors, mesh.rows));
 
   // The delayed chain runs beside the entering frame and is merged back into it.
   if (!chainNodes_.empty()) {

@@ -2,6 +2,8 @@
 
 #include "settings/Settings.h"
 #include "pipeline/FenceNode.h"
+#include "camera/Calibration.h"
+#include "stabilizer/MovementAnalyzer.h"
 #include "settings/MetaSlots.h"
 #include "graph/Graph.h"
 #include "graph/GraphicBufferLockFilter.h"
@@ -18,6 +20,10 @@ void RootGraph::populate(NodeGroupBuilder& builder) {
   Settings& settings = *settings_;
   const RenderPlan& plan = settings.getRenderPlan();
 
+  builder.add(MovementAnalyzer::create(settings.getMotionSensorSettings(),
+                                       dynamic_cast<const Calibration*>(settings.getDeviceCalibration()),
+                                       settings.isStabilizerReductionEnabled(),
+                                       settings.getMovementAnalyzerFlag() != 0));
   auto [mainGraph, holder] = MainGraphHolder::create(settings_, warpStage_);
   mainGraphHolder_ = std::move(holder);
   builder.add(std::move(mainGraph));
