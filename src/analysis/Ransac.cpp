@@ -40,9 +40,9 @@ Ransac::Ransac(std::unique_ptr<EstimationModel> model, int32_t maxIterations, fl
 
 int32_t Ransac::updateIterations(double w, int32_t s, int32_t maxIterations) const {
   double p = 1.0 - std::pow(w, s);
-  // NaN (no ratio at all) is taken as the worst case.
-  if (!(p >= FLT_EPSILON)) p = FLT_EPSILON;
-  if (p > 1.0 - FLT_EPSILON) p = 1.0 - FLT_EPSILON;
+  // NaN (no ratio at all) is taken as the worst case: no sample is ever all inliers.
+  if (std::isnan(p)) p = 1.0;
+  p = std::clamp(p, static_cast<double>(FLT_EPSILON), 1.0 - FLT_EPSILON);
   const float failure = 1.0f - confidence_;
   const double a = failure > FLT_EPSILON ? std::log(failure) : std::log(FLT_EPSILON);
   const double b = std::log(p);

@@ -7,6 +7,10 @@
 
 #include "analysis/LumaLevel.h"
 #include "draw/RasterMonochrome.h"
+#include "graph/Frame.h"
+#include "graph/FrameHeader.h"
+#include "graph/Meta.h"
+#include "settings/MetaSlots.h"
 
 namespace stelmar::analysistest {
 
@@ -40,5 +44,24 @@ inline Ref<RasterMonochrome> texture(int32_t width, int32_t height, float dx = 0
 inline LumaLevel levelOf(const RasterMonochrome& raster) {
   return LumaLevel{raster.data(), raster.width(), raster.height(), raster.stride()};
 }
+
+// A frame over an image with its own header and a writable table (so the nodes' stores
+// change it in place), held for the test's duration.
+struct TestFrame {
+  explicit TestFrame(Ref<Image> content, float focalLength = 1500.0f)
+      : image(std::move(content)),
+        header(Ref<FrameHeader>::share(FrameHeader::create(DateTime::fromTicks(1000), TimeSpan::fromTicks(0),
+                                                            focalLength, TimeSpan::fromTicks(0), 1.0f, 0.0f, 0.0f))),
+        table(Ref<Meta>::share(Meta::create(32))) {
+    table->setWritable();
+    frame = Frame::create(header.get(), image.get(), static_cast<float>(image->width()),
+                          static_cast<float>(image->height()), FrameTransform::centred(image->width(), image->height()),
+                          table.get());
+  }
+  Ref<Image> image;
+  Ref<FrameHeader> header;
+  Ref<Meta> table;
+  Frame frame;
+};
 
 }  // namespace stelmar::analysistest
