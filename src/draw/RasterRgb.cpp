@@ -39,7 +39,7 @@ Ref<RasterRgb> RasterRgb::convertFrom(Image* image) {
   Ref<RasterRgb> result = create(raster->width(), raster->height());
   if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(raster)) {
     for (int32_t y = 0; y < result->height(); ++y) {
-      yuvRowToRgb(yuv->luma()->row(y), yuv->chroma()->row(y / 2), result->row(y), result->width());
+      yuvRowToRgb(yuv->luma()->row(y), yuv->chromaRow(y), result->row(y), result->width());
     }
     return result;
   }

@@ -125,7 +125,8 @@ Ref<RasterYuv420Semiplanar> RasterYuv420Semiplanar::fromPlanes(Ref<RasterMonochr
     Debug::error("RasterYuv420Semiplanar: fromPlanes needs both planes");
   }
   const IntVector2D cs = chromaSize(luma->width(), luma->height());
-  if (chroma->width() < cs.x || chroma->height() < cs.y) {
+  const int32_t rowsNeeded = std::max(1, luma->height() / 2);
+  if (chroma->width() < cs.x || chroma->height() < std::min(cs.y, rowsNeeded)) {
     Debug::error(format("RasterYuv420Semiplanar: a %d x %d chroma plane does not cover the %d x %d luma plane",
                         chroma->width(), chroma->height(), luma->width(), luma->height()));
   }
@@ -236,13 +237,13 @@ Ref<RasterYuv420Semiplanar> RasterYuv420Semiplanar::crop(FloatBox2D box) {
 }
 
 ColorYuv RasterYuv420Semiplanar::getPixel(int32_t x, int32_t y) const {
-  const uint8_t* c = chroma_->row(y / 2) + (x / 2) * 2;
+  const uint8_t* c = chromaRow(y) + (x / 2) * 2;
   return ColorYuv(luma_->getPixel(x, y), c[0], c[1]);
 }
 
 void RasterYuv420Semiplanar::setPixel(int32_t x, int32_t y, ColorYuv value) {
   luma_->setPixel(x, y, value.y);
-  uint8_t* c = chroma_->row(y / 2) + (x / 2) * 2;
+  uint8_t* c = chromaRow(y) + (x / 2) * 2;
   c[0] = value.u;
   c[1] = value.v;
 }
@@ -260,17 +261,21 @@ void RasterYuv420Semiplanar::copyFrom(const RasterYuv420Semiplanar& other) {
     Debug::error(format("RasterYuv420Semiplanar copyFrom of %d x %d into %d x %d", other.width(), other.height(),
                         width(), height()));
   }
-  if (other.stride() == stride()) {
-    other.luma_->buffer()->copyTo(*luma_->buffer(), 0, 0);
-    other.chroma_->buffer()->copyTo(*chroma_->buffer(), 0, 0);
-    return;
-  }
   // Every row of either raster spans its whole stride inside its buffer, so the shorter
   // stride fits both.
   const size_t rowBytes = static_cast<size_t>(std::min(other.stride(), stride()));
-  for (int32_t r = 0; r < height(); ++r) std::memcpy(luma_->row(r), other.luma_->row(r), rowBytes);
-  const int32_t chromaRows = std::min(chroma_->height(), other.chroma_->height());
-  for (int32_t r = 0; r < chromaRows; ++r) std::memcpy(chroma_->row(r), other.chroma_->row(r), rowBytes);
+  if (other.stride() == stride()) {
+    other.luma_->buffer()->copyTo(*luma_->buffer(), 0, 0);
+    other.chroma_->buffer()->copyTo(*chroma_->buffer(), 0, 0);
+  } else {
+    for (int32_t r = 0; r < height(); ++r) std::memcpy(luma_->row(r), other.luma_->row(r), rowBytes);
+    const int32_t chromaRows = std::min(chroma_->height(), other.chroma_->height());
+    for (int32_t r = 0; r < chromaRows; ++r) std::memcpy(chroma_->row(r), other.chroma_->row(r), rowBytes);
+  }
+  // A chroma row the other raster lacks is the one its last luma row takes.
+  for (int32_t r = other.chroma_->height(); r < chroma_->height(); ++r) {
+    std::memcpy(chroma_->row(r), other.chromaRow(2 * r), rowBytes);
+  }
 }
 
 bool RasterYuv420Semiplanar::save(const std::string& path) {
@@ -336,7 +341,7 @@ void RasterYuv420Semiplanar::forEachPixelYuv(PixelCallbackYuv callback) const {
   const int32_t h = height();
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* l = luma_->row(y);
-    const uint8_t* c = chroma_->row(y / 2);
+    const uint8_t* c = chromaRow(y);
     for (int32_t x = 0; x < w; ++x) {
       const uint8_t* pair = c + (x & ~1);
       callback(ColorYuv(l[x], pair[0], pair[1]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "draw/RasterImage.h"
@@ -17,6 +18,10 @@ namespace stelmar {
 // every allocating constructor therefore rounds the stride up to even, and the
 // constructors over existing memory refuse layouts whose rows or planes would overlap or
 // run past the buffer.
+//
+// A raster over a host's planes may lack the last, partial chroma row of an odd height:
+// a host that sizes its chroma plane as (stride x height) / 2 bytes has no room for it.
+// The last luma row then takes the chroma row above it.
 class RasterYuv420Semiplanar : public RasterImage {
  public:
   static constexpr const char* kName = "RasterYuv420Semiplanar";
@@ -34,7 +39,7 @@ class RasterYuv420Semiplanar : public RasterImage {
   static Ref<RasterYuv420Semiplanar> fromBuffer(Ref<ByteBuffer> buffer, int32_t width, int32_t height,
                                                 int32_t stride, int32_t chromaOffset);
   // The two planes, one reference taken on each. The chroma plane must cover
-  // chromaSize(luma) and share the luma's stride.
+  // chromaSize(luma), but for the last row of an odd height, and share the luma's stride.
   static Ref<RasterYuv420Semiplanar> fromPlanes(Ref<RasterMonochrome> luma, Ref<RasterUv> chroma);
   // A copy for a YUV raster; else each 2 x 2 block takes the chroma of its top-left pixel.
   static Ref<RasterYuv420Semiplanar> convertFrom(Image* image);
@@ -49,6 +54,8 @@ class RasterYuv420Semiplanar : public RasterImage {
 
   const Ref<RasterMonochrome>& luma() const { return luma_; }
   const Ref<RasterUv>& chroma() const { return chroma_; }
+  // The chroma row that luma row y takes.
+  uint8_t* chromaRow(int32_t y) const { return chroma_->row(std::min(y / 2, chroma_->height() - 1)); }
 
   // Draws sourceBox (the whole raster when empty) scaled over the whole target.
   void resizeInto(RasterYuv420Semiplanar& target, IntBox2D sourceBox);
