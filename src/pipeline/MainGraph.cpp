@@ -16,6 +16,7 @@
 #include "stabilizer/LensCorrectionNode.h"
 #include "stabilizer/RollingShutterRowNodes.h"
 #include "stabilizer/TranslationRegulator.h"
+#include "pipeline/WarpNode.h"
 
 namespace stelmar {
 namespace {
@@ -152,7 +153,7 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
     builder.setLastChild(merge);
   }
 
-  if (warpStage_) add(warpStage_());
+  add(warpStage_ ? warpStage_() : WarpNode::create(settings));
   for (Node* node : overlayNodes_) builder.add(take(node));
 
   // A group without children would swallow every frame.

@@ -9,6 +9,7 @@
 #include "ContextTestSupport.h"
 #include "LogCapture.h"
 #include "pipeline/MainGraph.h"
+#include "pipeline/WarpNode.h"
 #include "pipeline/FenceNode.h"
 #include "settings/MetaSlots.h"
 #include "pipeline/RootGraph.h"
@@ -56,9 +57,9 @@ TEST(ContextGraphAssembly, CpuModeChainsMainGraphThenLockFilterAndTheMainGraphPa
   ASSERT_EQ(children.size(), 2u);
   EXPECT_EQ(children[0].get(), built.main);
   EXPECT_NE(dynamic_cast<GraphicBufferLockFilter*>(children[1].get()), nullptr);
-  // Latency 0 and no stage: the group would be empty, so it holds one pass-through.
+  // Latency 0 and no gyro: the warp node is the group's only stage.
   ASSERT_EQ(built.main->getChildren().size(), 1u);
-  EXPECT_NE(dynamic_cast<IdentityFilter*>(built.main->getChildren()[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<WarpNode*>(built.main->getChildren()[0].get()), nullptr);
   EXPECT_TRUE(built.main->getMergeNodes().empty());
   EXPECT_GE(built.graph->getMetaSize(), MetaSlots::count());
 }
@@ -130,7 +131,9 @@ TEST(ContextGraphAssembly, AutoZoomLatencyDelaysOnlyWhenAutoZoomIsOn) {
 // emits the two held frames flushed.
 TEST(ContextGraphAssembly, LatencyTwoGraphEmitsEachFrameTwoPushesLaterAndFlushesTheRest) {
   auto settings = cpuSettings(2);
-  std::unique_ptr<Graph> graph(StelmarContext::buildGraph(*settings, nullptr));
+  // The tagged inputs carry no raster the warp could draw from.
+  std::unique_ptr<Graph> graph(
+      StelmarContext::buildGraph(*settings, nullptr, [] { return std::make_unique<IdentityFilter>(); }));
   GraphHost host;
   host.init(graph.get(), false);
   struct Seen {
