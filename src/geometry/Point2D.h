@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/Components.h"
 #include "math/IntArithmetic.h"
 #include "math/Saturate.h"
 #include "math/Scalar.h"
@@ -19,9 +20,21 @@ namespace stelmar {
 // Integer arithmetic wraps in 32 bits and integer division never traps (a zero divisor
 // gives 0); every float-to-integer conversion saturates, with NaN giving 0.
 
+struct FloatVector2D;
 struct FloatPoint2D;
 struct IntVector2D;
 struct IntPoint2D;
+
+template <>
+inline constexpr bool kFloatComponents<FloatVector2D> = true;
+template <>
+inline constexpr bool kFloatComponents<FloatPoint2D> = true;
+template <>
+inline constexpr bool kIntComponents<IntVector2D> = true;
+template <>
+inline constexpr bool kIntComponents<IntPoint2D> = true;
+template <>
+inline constexpr bool kIntVectorComponents<IntVector2D> = true;
 
 struct FloatVector2D {
   float x = 0.0f;
@@ -37,7 +50,7 @@ struct FloatVector2D {
   static IntVector2D toIntVector2D(FloatVector2D v);
 
   static float norm(FloatVector2D v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-  static float distance(FloatVector2D a, FloatVector2D b) { return norm({a.x - b.x, a.y - b.y}); }
+  static float distance(FloatVector2D a, FloatVector2D b) { return norm(componentwise(a, b, Subtract{})); }
   static float pNorm(FloatVector2D v, float p) {
     return std::pow(std::pow(scalar::absolute(v.x), p) + std::pow(scalar::absolute(v.y), p), 1.0f / p);
   }
@@ -49,18 +62,14 @@ struct FloatVector2D {
   static bool isZero(FloatVector2D v) { return norm(v) <= FLT_EPSILON; }
 
   static FloatVector2D swapped(FloatVector2D v) { return {v.y, v.x}; }
-  static FloatVector2D negate(FloatVector2D v) { return {-v.x, -v.y}; }
-  static FloatVector2D absolute(FloatVector2D v) { return {scalar::absolute(v.x), scalar::absolute(v.y)}; }
-  static FloatVector2D sign(FloatVector2D v) { return {scalar::sign(v.x), scalar::sign(v.y)}; }
-  static FloatVector2D round(FloatVector2D v) { return {std::round(v.x), std::round(v.y)}; }
-  static FloatVector2D ceil(FloatVector2D v) { return {std::ceil(v.x), std::ceil(v.y)}; }
-  static FloatVector2D floor(FloatVector2D v) { return {std::floor(v.x), std::floor(v.y)}; }
-  static FloatVector2D minimum(FloatVector2D a, FloatVector2D b) {
-    return {scalar::minimum(a.x, b.x), scalar::minimum(a.y, b.y)};
-  }
-  static FloatVector2D maximum(FloatVector2D a, FloatVector2D b) {
-    return {scalar::maximum(a.x, b.x), scalar::maximum(a.y, b.y)};
-  }
+  static FloatVector2D negate(FloatVector2D v) { return eachComponent(v, Negate{}); }
+  static FloatVector2D absolute(FloatVector2D v) { return eachComponent(v, Absolute{}); }
+  static FloatVector2D sign(FloatVector2D v) { return eachComponent(v, Sign{}); }
+  static FloatVector2D round(FloatVector2D v) { return eachComponent(v, Round{}); }
+  static FloatVector2D ceil(FloatVector2D v) { return eachComponent(v, Ceil{}); }
+  static FloatVector2D floor(FloatVector2D v) { return eachComponent(v, Floor{}); }
+  static FloatVector2D minimum(FloatVector2D a, FloatVector2D b) { return componentwise(a, b, Minimum{}); }
+  static FloatVector2D maximum(FloatVector2D a, FloatVector2D b) { return componentwise(a, b, Maximum{}); }
   static FloatVector2D minimum(FloatVector2D a, float s) { return {scalar::minimum(a.x, s), scalar::minimum(a.y, s)}; }
   static FloatVector2D maximum(FloatVector2D a, float s) { return {scalar::maximum(a.x, s), scalar::maximum(a.y, s)}; }
   static FloatVector2D clamp(FloatVector2D v, FloatVector2D low, FloatVector2D high) {
@@ -83,8 +92,8 @@ struct FloatVector2D {
     return {scalar::linearInterpolation(a.x, b.x, t), scalar::linearInterpolation(a.y, b.y, t)};
   }
 
-  static FloatVector2D multiplyComponents(FloatVector2D a, FloatVector2D b) { return {a.x * b.x, a.y * b.y}; }
-  static FloatVector2D divideComponents(FloatVector2D a, FloatVector2D b) { return {a.x / b.x, a.y / b.y}; }
+  static FloatVector2D multiplyComponents(FloatVector2D a, FloatVector2D b) { return componentwise(a, b, Multiply{}); }
+  static FloatVector2D divideComponents(FloatVector2D a, FloatVector2D b) { return componentwise(a, b, Divide{}); }
   static FloatVector2D addPoint(FloatVector2D a, FloatPoint2D b);
   static FloatVector2D subtractPoint(FloatVector2D a, FloatPoint2D b);
   static FloatVector2D multiplyByPoint(FloatVector2D a, FloatPoint2D b);
@@ -118,7 +127,7 @@ struct FloatPoint2D {
   static IntVector2D toIntVector2D(FloatPoint2D p);
 
   static float norm(FloatPoint2D p) { return std::sqrt(p.x * p.x + p.y * p.y); }
-  static float distance(FloatPoint2D a, FloatPoint2D b) { return norm({a.x - b.x, a.y - b.y}); }
+  static float distance(FloatPoint2D a, FloatPoint2D b) { return norm(componentwise(a, b, Subtract{})); }
   static float squaredDistance(FloatPoint2D a, FloatPoint2D b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -135,18 +144,14 @@ struct FloatPoint2D {
   }
 
   static FloatPoint2D swapped(FloatPoint2D p) { return {p.y, p.x}; }
-  static FloatPoint2D negate(FloatPoint2D p) { return {-p.x, -p.y}; }
-  static FloatPoint2D absolute(FloatPoint2D p) { return {scalar::absolute(p.x), scalar::absolute(p.y)}; }
-  static FloatPoint2D sign(FloatPoint2D p) { return {scalar::sign(p.x), scalar::sign(p.y)}; }
-  static FloatPoint2D round(FloatPoint2D p) { return {std::round(p.x), std::round(p.y)}; }
-  static FloatPoint2D ceil(FloatPoint2D p) { return {std::ceil(p.x), std::ceil(p.y)}; }
-  static FloatPoint2D floor(FloatPoint2D p) { return {std::floor(p.x), std::floor(p.y)}; }
-  static FloatPoint2D minimum(FloatPoint2D a, FloatPoint2D b) {
-    return {scalar::minimum(a.x, b.x), scalar::minimum(a.y, b.y)};
-  }
-  static FloatPoint2D maximum(FloatPoint2D a, FloatPoint2D b) {
-    return {scalar::maximum(a.x, b.x), scalar::maximum(a.y, b.y)};
-  }
+  static FloatPoint2D negate(FloatPoint2D p) { return eachComponent(p, Negate{}); }
+  static FloatPoint2D absolute(FloatPoint2D p) { return eachComponent(p, Absolute{}); }
+  static FloatPoint2D sign(FloatPoint2D p) { return eachComponent(p, Sign{}); }
+  static FloatPoint2D round(FloatPoint2D p) { return eachComponent(p, Round{}); }
+  static FloatPoint2D ceil(FloatPoint2D p) { return eachComponent(p, Ceil{}); }
+  static FloatPoint2D floor(FloatPoint2D p) { return eachComponent(p, Floor{}); }
+  static FloatPoint2D minimum(FloatPoint2D a, FloatPoint2D b) { return componentwise(a, b, Minimum{}); }
+  static FloatPoint2D maximum(FloatPoint2D a, FloatPoint2D b) { return componentwise(a, b, Maximum{}); }
   static FloatPoint2D clamp(FloatPoint2D p, FloatPoint2D low, FloatPoint2D high) {
     return {scalar::clamp(p.x, low.x, high.x), scalar::clamp(p.y, low.y, high.y)};
   }
@@ -160,12 +165,12 @@ struct FloatPoint2D {
     return {scalar::linearInterpolation(a.x, b.x, t), scalar::linearInterpolation(a.y, b.y, t)};
   }
 
-  static FloatPoint2D multiplyComponents(FloatPoint2D a, FloatPoint2D b) { return {a.x * b.x, a.y * b.y}; }
-  static FloatPoint2D divideComponents(FloatPoint2D a, FloatPoint2D b) { return {a.x / b.x, a.y / b.y}; }
-  static FloatPoint2D addVector(FloatPoint2D a, FloatVector2D b) { return {a.x + b.x, a.y + b.y}; }
-  static FloatPoint2D subtractVector(FloatPoint2D a, FloatVector2D b) { return {a.x - b.x, a.y - b.y}; }
-  static FloatPoint2D multiplyByVector(FloatPoint2D a, FloatVector2D b) { return {a.x * b.x, a.y * b.y}; }
-  static FloatPoint2D divideByVector(FloatPoint2D a, FloatVector2D b) { return {a.x / b.x, a.y / b.y}; }
+  static FloatPoint2D multiplyComponents(FloatPoint2D a, FloatPoint2D b) { return componentwise(a, b, Multiply{}); }
+  static FloatPoint2D divideComponents(FloatPoint2D a, FloatPoint2D b) { return componentwise(a, b, Divide{}); }
+  static FloatPoint2D addVector(FloatPoint2D a, FloatVector2D b) { return componentwise(a, b, Add{}); }
+  static FloatPoint2D subtractVector(FloatPoint2D a, FloatVector2D b) { return componentwise(a, b, Subtract{}); }
+  static FloatPoint2D multiplyByVector(FloatPoint2D a, FloatVector2D b) { return componentwise(a, b, Multiply{}); }
+  static FloatPoint2D divideByVector(FloatPoint2D a, FloatVector2D b) { return componentwise(a, b, Divide{}); }
 
   static bool equals(FloatPoint2D a, FloatPoint2D b) { return scalar::equals(a.x, b.x) && scalar::equals(a.y, b.y); }
   static bool notEquals(FloatPoint2D a, FloatPoint2D b) { return !equals(a, b); }
@@ -190,9 +195,7 @@ struct IntVector2D {
   static float norm(IntVector2D v) {
     return std::sqrt(static_cast<float>(wrappingAdd(wrappingMultiply(v.x, v.x), wrappingMultiply(v.y, v.y))));
   }
-  static float distance(IntVector2D a, IntVector2D b) {
-    return norm({wrappingSubtract(a.x, b.x), wrappingSubtract(a.y, b.y)});
-  }
+  static float distance(IntVector2D a, IntVector2D b) { return norm(componentwise(a, b, Subtract{})); }
   static int32_t scalarProduct(IntVector2D a, IntVector2D b) {
     return wrappingAdd(wrappingMultiply(a.x, b.x), wrappingMultiply(a.y, b.y));
   }
@@ -202,11 +205,11 @@ struct IntVector2D {
   static bool isSquare(IntVector2D v) { return v.x == v.y; }
 
   static IntVector2D swapped(IntVector2D v) { return {v.y, v.x}; }
-  static IntVector2D negate(IntVector2D v) { return {wrappingNegate(v.x), wrappingNegate(v.y)}; }
-  static IntVector2D absolute(IntVector2D v) { return {wrappingAbsolute(v.x), wrappingAbsolute(v.y)}; }
-  static IntVector2D sign(IntVector2D v) { return {scalar::sign(v.x), scalar::sign(v.y)}; }
-  static IntVector2D minimum(IntVector2D a, IntVector2D b) { return {scalar::minimum(a.x, b.x), scalar::minimum(a.y, b.y)}; }
-  static IntVector2D maximum(IntVector2D a, IntVector2D b) { return {scalar::maximum(a.x, b.x), scalar::maximum(a.y, b.y)}; }
+  static IntVector2D negate(IntVector2D v) { return eachComponent(v, Negate{}); }
+  static IntVector2D absolute(IntVector2D v) { return eachComponent(v, Absolute{}); }
+  static IntVector2D sign(IntVector2D v) { return eachComponent(v, Sign{}); }
+  static IntVector2D minimum(IntVector2D a, IntVector2D b) { return componentwise(a, b, Minimum{}); }
+  static IntVector2D maximum(IntVector2D a, IntVector2D b) { return componentwise(a, b, Maximum{}); }
   static IntVector2D minimum(IntVector2D a, int32_t s) { return {scalar::minimum(a.x, s), scalar::minimum(a.y, s)}; }
   static IntVector2D maximum(IntVector2D a, int32_t s) { return {scalar::maximum(a.x, s), scalar::maximum(a.y, s)}; }
   static IntVector2D clamp(IntVector2D v, IntVector2D low, IntVector2D high) {
@@ -216,12 +219,8 @@ struct IntVector2D {
     return {saturateToInt32(r * std::cos(angle)), saturateToInt32(r * std::sin(angle))};
   }
 
-  static IntVector2D multiplyComponents(IntVector2D a, IntVector2D b) {
-    return {wrappingMultiply(a.x, b.x), wrappingMultiply(a.y, b.y)};
-  }
-  static IntVector2D divideComponents(IntVector2D a, IntVector2D b) {
-    return {truncatingDivide(a.x, b.x), truncatingDivide(a.y, b.y)};
-  }
+  static IntVector2D multiplyComponents(IntVector2D a, IntVector2D b) { return componentwise(a, b, Multiply{}); }
+  static IntVector2D divideComponents(IntVector2D a, IntVector2D b) { return componentwise(a, b, Divide{}); }
   static IntVector2D addPoint(IntVector2D a, IntPoint2D b);
   static IntVector2D subtractPoint(IntVector2D a, IntPoint2D b);
   static IntVector2D multiplyByPoint(IntVector2D a, IntPoint2D b);
@@ -256,11 +255,11 @@ struct IntPoint2D {
   static bool isZero(IntPoint2D p) { return p.x == 0 && p.y == 0; }
 
   static IntPoint2D swapped(IntPoint2D p) { return {p.y, p.x}; }
-  static IntPoint2D negate(IntPoint2D p) { return {wrappingNegate(p.x), wrappingNegate(p.y)}; }
-  static IntPoint2D absolute(IntPoint2D p) { return {wrappingAbsolute(p.x), wrappingAbsolute(p.y)}; }
-  static IntPoint2D sign(IntPoint2D p) { return {scalar::sign(p.x), scalar::sign(p.y)}; }
-  static IntPoint2D minimum(IntPoint2D a, IntPoint2D b) { return {scalar::minimum(a.x, b.x), scalar::minimum(a.y, b.y)}; }
-  static IntPoint2D maximum(IntPoint2D a, IntPoint2D b) { return {scalar::maximum(a.x, b.x), scalar::maximum(a.y, b.y)}; }
+  static IntPoint2D negate(IntPoint2D p) { return eachComponent(p, Negate{}); }
+  static IntPoint2D absolute(IntPoint2D p) { return eachComponent(p, Absolute{}); }
+  static IntPoint2D sign(IntPoint2D p) { return eachComponent(p, Sign{}); }
+  static IntPoint2D minimum(IntPoint2D a, IntPoint2D b) { return componentwise(a, b, Minimum{}); }
+  static IntPoint2D maximum(IntPoint2D a, IntPoint2D b) { return componentwise(a, b, Maximum{}); }
   static IntPoint2D clamp(IntPoint2D p, IntPoint2D low, IntPoint2D high) {
     return {scalar::clamp(p.x, low.x, high.x), scalar::clamp(p.y, low.y, high.y)};
   }
@@ -270,22 +269,12 @@ struct IntPoint2D {
     return {saturateToInt32(std::round(p.x)), saturateToInt32(std::round(p.y))};
   }
 
-  static IntPoint2D multiplyComponents(IntPoint2D a, IntPoint2D b) {
-    return {wrappingMultiply(a.x, b.x), wrappingMultiply(a.y, b.y)};
-  }
-  static IntPoint2D divideComponents(IntPoint2D a, IntPoint2D b) {
-    return {truncatingDivide(a.x, b.x), truncatingDivide(a.y, b.y)};
-  }
-  static IntPoint2D addVector(IntPoint2D a, IntVector2D b) { return {wrappingAdd(a.x, b.x), wrappingAdd(a.y, b.y)}; }
-  static IntPoint2D subtractVector(IntPoint2D a, IntVector2D b) {
-    return {wrappingSubtract(a.x, b.x), wrappingSubtract(a.y, b.y)};
-  }
-  static IntPoint2D multiplyByVector(IntPoint2D a, IntVector2D b) {
-    return {wrappingMultiply(a.x, b.x), wrappingMultiply(a.y, b.y)};
-  }
-  static IntPoint2D divideByVector(IntPoint2D a, IntVector2D b) {
-    return {truncatingDivide(a.x, b.x), truncatingDivide(a.y, b.y)};
-  }
+  static IntPoint2D multiplyComponents(IntPoint2D a, IntPoint2D b) { return componentwise(a, b, Multiply{}); }
+  static IntPoint2D divideComponents(IntPoint2D a, IntPoint2D b) { return componentwise(a, b, Divide{}); }
+  static IntPoint2D addVector(IntPoint2D a, IntVector2D b) { return componentwise(a, b, Add{}); }
+  static IntPoint2D subtractVector(IntPoint2D a, IntVector2D b) { return componentwise(a, b, Subtract{}); }
+  static IntPoint2D multiplyByVector(IntPoint2D a, IntVector2D b) { return componentwise(a, b, Multiply{}); }
+  static IntPoint2D divideByVector(IntPoint2D a, IntVector2D b) { return componentwise(a, b, Divide{}); }
 
   static bool equals(IntPoint2D a, IntPoint2D b) { return a.x == b.x && a.y == b.y; }
   static bool notEquals(IntPoint2D a, IntPoint2D b) { return !equals(a, b); }
@@ -303,98 +292,20 @@ inline IntPoint2D FloatPoint2D::toIntPoint2D(FloatPoint2D p) { return {saturateT
 inline IntVector2D FloatPoint2D::toIntVector2D(FloatPoint2D p) { return {saturateToInt32(p.x), saturateToInt32(p.y)}; }
 inline IntPoint2D IntVector2D::toIntPoint2D(IntVector2D v) { return {v.x, v.y}; }
 
-inline FloatVector2D FloatVector2D::addPoint(FloatVector2D a, FloatPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-inline FloatVector2D FloatVector2D::subtractPoint(FloatVector2D a, FloatPoint2D b) { return {a.x - b.x, a.y - b.y}; }
-inline FloatVector2D FloatVector2D::multiplyByPoint(FloatVector2D a, FloatPoint2D b) { return {a.x * b.x, a.y * b.y}; }
-inline FloatVector2D FloatVector2D::divideByPoint(FloatVector2D a, FloatPoint2D b) { return {a.x / b.x, a.y / b.y}; }
+inline FloatVector2D FloatVector2D::addPoint(FloatVector2D a, FloatPoint2D b) { return componentwise(a, b, Add{}); }
+inline FloatVector2D FloatVector2D::subtractPoint(FloatVector2D a, FloatPoint2D b) { return componentwise(a, b, Subtract{}); }
+inline FloatVector2D FloatVector2D::multiplyByPoint(FloatVector2D a, FloatPoint2D b) { return componentwise(a, b, Multiply{}); }
+inline FloatVector2D FloatVector2D::divideByPoint(FloatVector2D a, FloatPoint2D b) { return componentwise(a, b, Divide{}); }
 
-inline IntVector2D IntVector2D::addPoint(IntVector2D a, IntPoint2D b) { return {wrappingAdd(a.x, b.x), wrappingAdd(a.y, b.y)}; }
-inline IntVector2D IntVector2D::subtractPoint(IntVector2D a, IntPoint2D b) {
-  return {wrappingSubtract(a.x, b.x), wrappingSubtract(a.y, b.y)};
-}
-inline IntVector2D IntVector2D::multiplyByPoint(IntVector2D a, IntPoint2D b) {
-  return {wrappingMultiply(a.x, b.x), wrappingMultiply(a.y, b.y)};
-}
-inline IntVector2D IntVector2D::divideByPoint(IntVector2D a, IntPoint2D b) {
-  return {truncatingDivide(a.x, b.x), truncatingDivide(a.y, b.y)};
-}
+inline IntVector2D IntVector2D::addPoint(IntVector2D a, IntPoint2D b) { return componentwise(a, b, Add{}); }
+inline IntVector2D IntVector2D::subtractPoint(IntVector2D a, IntPoint2D b) { return componentwise(a, b, Subtract{}); }
+inline IntVector2D IntVector2D::multiplyByPoint(IntVector2D a, IntPoint2D b) { return componentwise(a, b, Multiply{}); }
+inline IntVector2D IntVector2D::divideByPoint(IntVector2D a, IntPoint2D b) { return componentwise(a, b, Divide{}); }
 
 // ---- Operators ------------------------------------------------------------------------
-// Comparisons need their relation on both components: a partial order, and any NaN
-// makes all four false.
+// The shared operators are in geometry/Components.h.
 
-inline FloatVector2D operator+(FloatVector2D a, FloatVector2D b) { return {a.x + b.x, a.y + b.y}; }
-inline FloatVector2D operator-(FloatVector2D a, FloatVector2D b) { return {a.x - b.x, a.y - b.y}; }
-inline FloatVector2D operator*(FloatVector2D v, float s) { return {v.x * s, v.y * s}; }
-inline FloatVector2D operator/(FloatVector2D v, float s) { return {v.x / s, v.y / s}; }
-inline FloatVector2D operator*(float s, FloatVector2D v) { return {s * v.x, s * v.y}; }
-inline FloatVector2D operator/(float s, FloatVector2D v) { return {s / v.x, s / v.y}; }
-inline bool operator<(FloatVector2D a, FloatVector2D b) { return a.x < b.x && a.y < b.y; }
-inline bool operator>(FloatVector2D a, FloatVector2D b) { return a.x > b.x && a.y > b.y; }
-inline bool operator<=(FloatVector2D a, FloatVector2D b) { return a.x <= b.x && a.y <= b.y; }
-inline bool operator>=(FloatVector2D a, FloatVector2D b) { return a.x >= b.x && a.y >= b.y; }
 inline FloatVector2D scalarTimesFloatVector2D(float s, FloatVector2D v) { return s * v; }
-
-inline FloatPoint2D operator+(FloatPoint2D a, FloatPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-inline FloatPoint2D operator-(FloatPoint2D a, FloatPoint2D b) { return {a.x - b.x, a.y - b.y}; }
-inline FloatPoint2D operator*(FloatPoint2D p, float s) { return {p.x * s, p.y * s}; }
-inline FloatPoint2D operator/(FloatPoint2D p, float s) { return {p.x / s, p.y / s}; }
-inline FloatPoint2D operator*(float s, FloatPoint2D p) { return {s * p.x, s * p.y}; }
-inline FloatPoint2D operator/(float s, FloatPoint2D p) { return {s / p.x, s / p.y}; }
-inline bool operator<(FloatPoint2D a, FloatPoint2D b) { return a.x < b.x && a.y < b.y; }
-inline bool operator>(FloatPoint2D a, FloatPoint2D b) { return a.x > b.x && a.y > b.y; }
-inline bool operator<=(FloatPoint2D a, FloatPoint2D b) { return a.x <= b.x && a.y <= b.y; }
-inline bool operator>=(FloatPoint2D a, FloatPoint2D b) { return a.x >= b.x && a.y >= b.y; }
 inline FloatPoint2D scalarTimesFloatPoint2D(float s, FloatPoint2D p) { return s * p; }
-
-// Integer values times or over a float are computed in f32 and truncated (saturating).
-// The double overloads only keep literals like v * 0.5 unambiguous.
-inline IntVector2D operator+(IntVector2D a, IntVector2D b) { return {wrappingAdd(a.x, b.x), wrappingAdd(a.y, b.y)}; }
-inline IntVector2D operator-(IntVector2D a, IntVector2D b) {
-  return {wrappingSubtract(a.x, b.x), wrappingSubtract(a.y, b.y)};
-}
-inline IntVector2D operator*(IntVector2D v, float s) {
-  return {saturateToInt32(static_cast<float>(v.x) * s), saturateToInt32(static_cast<float>(v.y) * s)};
-}
-inline IntVector2D operator/(IntVector2D v, float s) {
-  return {saturateToInt32(static_cast<float>(v.x) / s), saturateToInt32(static_cast<float>(v.y) / s)};
-}
-inline IntVector2D operator*(IntVector2D v, double s) { return v * static_cast<float>(s); }
-inline IntVector2D operator/(IntVector2D v, double s) { return v / static_cast<float>(s); }
-inline IntVector2D operator*(IntVector2D v, int32_t s) { return {wrappingMultiply(v.x, s), wrappingMultiply(v.y, s)}; }
-inline IntVector2D operator/(IntVector2D v, int32_t s) { return {truncatingDivide(v.x, s), truncatingDivide(v.y, s)}; }
-inline IntVector2D operator*(float s, IntVector2D v) {
-  return {saturateToInt32(s * static_cast<float>(v.x)), saturateToInt32(s * static_cast<float>(v.y))};
-}
-inline IntVector2D operator/(float s, IntVector2D v) {
-  return {saturateToInt32(s / static_cast<float>(v.x)), saturateToInt32(s / static_cast<float>(v.y))};
-}
-inline IntVector2D operator*(double s, IntVector2D v) { return static_cast<float>(s) * v; }
-inline IntVector2D operator/(double s, IntVector2D v) { return static_cast<float>(s) / v; }
-inline IntVector2D operator*(int32_t s, IntVector2D v) { return {wrappingMultiply(s, v.x), wrappingMultiply(s, v.y)}; }
-inline IntVector2D operator/(int32_t s, IntVector2D v) { return {truncatingDivide(s, v.x), truncatingDivide(s, v.y)}; }
-inline bool operator<(IntVector2D a, IntVector2D b) { return a.x < b.x && a.y < b.y; }
-inline bool operator>(IntVector2D a, IntVector2D b) { return a.x > b.x && a.y > b.y; }
-inline bool operator<=(IntVector2D a, IntVector2D b) { return a.x <= b.x && a.y <= b.y; }
-inline bool operator>=(IntVector2D a, IntVector2D b) { return a.x >= b.x && a.y >= b.y; }
-
-inline IntPoint2D operator+(IntPoint2D a, IntPoint2D b) { return {wrappingAdd(a.x, b.x), wrappingAdd(a.y, b.y)}; }
-inline IntPoint2D operator-(IntPoint2D a, IntPoint2D b) { return {wrappingSubtract(a.x, b.x), wrappingSubtract(a.y, b.y)}; }
-inline IntPoint2D operator*(IntPoint2D p, int32_t s) { return {wrappingMultiply(p.x, s), wrappingMultiply(p.y, s)}; }
-inline IntPoint2D operator/(IntPoint2D p, int32_t s) { return {truncatingDivide(p.x, s), truncatingDivide(p.y, s)}; }
-inline IntPoint2D operator*(float s, IntPoint2D p) {
-  return {saturateToInt32(s * static_cast<float>(p.x)), saturateToInt32(s * static_cast<float>(p.y))};
-}
-inline IntPoint2D operator/(float s, IntPoint2D p) {
-  return {saturateToInt32(s / static_cast<float>(p.x)), saturateToInt32(s / static_cast<float>(p.y))};
-}
-inline IntPoint2D operator*(double s, IntPoint2D p) { return static_cast<float>(s) * p; }
-inline IntPoint2D operator/(double s, IntPoint2D p) { return static_cast<float>(s) / p; }
-inline IntPoint2D operator*(int32_t s, IntPoint2D p) { return {wrappingMultiply(s, p.x), wrappingMultiply(s, p.y)}; }
-inline IntPoint2D operator/(int32_t s, IntPoint2D p) { return {truncatingDivide(s, p.x), truncatingDivide(s, p.y)}; }
-inline bool operator<(IntPoint2D a, IntPoint2D b) { return a.x < b.x && a.y < b.y; }
-inline bool operator>(IntPoint2D a, IntPoint2D b) { return a.x > b.x && a.y > b.y; }
-inline bool operator<=(IntPoint2D a, IntPoint2D b) { return a.x <= b.x && a.y <= b.y; }
-inline bool operator>=(IntPoint2D a, IntPoint2D b) { return a.x >= b.x && a.y >= b.y; }
 
 }  // namespace stelmar
