@@ -12,6 +12,7 @@
 #include "graph/IdentityFilter.h"
 #include "graph/MergeNode.h"
 #include "camera/Calibration.h"
+#include "stabilizer/BlurAnalyzerNode.h"
 #include "stabilizer/GyroOrientationNode.h"
 #include "stabilizer/LensCorrectionNode.h"
 #include "stabilizer/RollingShutterRowNodes.h"
@@ -133,6 +134,7 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   addDelay(settings.lookAheadDelay());
   // Again behind the look-ahead delay, for the frame the stabilizer then sees.
   keep(chainNodes_, LensShiftRowsNode::create(settings.getGeneralSettings(), sensors, mesh.rows));
+  keep(chainNodes_, BlurAnalyzerNode::create(&settings));
   addDelay(settings.postDelay());
   addDelay(settings.autoZoomDelay());
 
