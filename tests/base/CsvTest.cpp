@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "base/Csv.h"
 #include "base/Exception.h"
 #include "base/Terminal.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -22,16 +21,13 @@ std::vector<std::string> fields(const CsvRow& row) {
 
 class CsvFiles : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
   std::string write(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "csv_" + std::to_string(getpid()) + "_" + name;
+    const std::string path = dir_.file(name);
     std::ofstream(path, std::ios::binary) << content;
-    paths_.push_back(path);
     return path;
   }
-  void TearDown() override {
-    for (const std::string& p : paths_) std::remove(p.c_str());
-  }
-  std::vector<std::string> paths_;
+  TempDir dir_;
 };
 
 TEST(CsvSplit, FieldsQuotesAndSeparators) {
@@ -106,8 +102,8 @@ TEST_F(CsvFiles, LongLinesCrossTheReadBuffer) {
 }
 
 TEST_F(CsvFiles, OpenAnswersNoneWhenTheFileCannotBeRead) {
-  EXPECT_EQ(CsvReader::open(::testing::TempDir() + "no_such_file.csv", ',', false), nullptr);
-  EXPECT_EQ(CsvReader::open(::testing::TempDir(), ',', false), nullptr);  // a directory exists but is no file
+  EXPECT_EQ(CsvReader::open(dir_.file("no_such_file.csv"), ',', false), nullptr);
+  EXPECT_EQ(CsvReader::open(dir_.path(), ',', false), nullptr);  // a directory exists but is no file
   if (geteuid() != 0) {
     const std::string locked = write("locked.csv", "a\n");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
@@ -138,7 +134,7 @@ TEST_F(CsvFiles, WrittenRowsReadBackAsWritten) {
   EXPECT_EQ(fields(*reader->next()), (std::vector<std::string>{"empty", "last", ""}));
   EXPECT_FALSE(reader->hasNext());
 
-  EXPECT_THROW(CsvWriter::open(::testing::TempDir() + "no/such/dir.csv", ','), Exception);
+  EXPECT_THROW(CsvWriter::open(dir_.file("no/such/dir.csv"), ','), Exception);
 }
 
 TEST(Terminal, EscapeSequences) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "base/Profiler.h"
 #include "base/Timer.h"
 #include "Raises.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -85,15 +85,10 @@ TEST(Timer, CpuTimerCountsProcessorMilliseconds) {
 
 class ProfilerTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Profiler::freeAll();
-    for (const std::string& p : paths_) std::remove(p.c_str());
-  }
-  std::string path(const std::string& name) {
-    paths_.push_back(::testing::TempDir() + "profiler_" + std::to_string(getpid()) + "_" + name);
-    return paths_.back();
-  }
-  std::vector<std::string> paths_;
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  void TearDown() override { Profiler::freeAll(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
+  TempDir dir_;
 };
 
 TEST_F(ProfilerTest, PrintAllFormatsEveryLiveProfiler) {

@@ -1,12 +1,12 @@
 // The processing context through the C interface, in the CPU render mode.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ContextSupport.h"
+#include "HostLog.h"
 #include "stelmar.h"
 
 namespace {
@@ -109,27 +109,23 @@ TEST(ContextC, SendCallsTheCallbackOncePerInputInOrderWithNull) {
   gSeen = nullptr;
 }
 
-std::vector<std::string>* gLines = nullptr;
-void recordLine(const char* message, void*) { gLines->emplace_back(message); }
-
 TEST(ContextC, SetProxyOnContextsWithoutProxyReportsAndLinksNothing) {
+  stelmar_context* a = nullptr;
+  stelmar_context* b = nullptr;
   std::vector<std::string> lines;
-  gLines = &lines;
-  const int level = stelmar_debug_get_level();
-  stelmar_debug_set_level(3);
-  stelmar_debug_register_callback(&recordLine);
-  stelmar_context* a = newCpuContext();
-  stelmar_context* b = newCpuContext();
-  stelmar_context_set_proxy(a, b);
-  stelmar_debug_register_callback(nullptr);
-  stelmar_debug_set_level(level);
+  {
+    c_api_test::HostLog log(3);
+    a = newCpuContext();
+    b = newCpuContext();
+    stelmar_context_set_proxy(a, b);
+    lines = log.lines();
+  }
   const std::vector<std::string> expected = {
       "Context should be configured as proxy source before setting up connection!",
       "Context should be configured as proxy target before setting up connection!"};
   EXPECT_EQ(lines, expected);
   stelmar_context_free(a);
   stelmar_context_free(b);
-  gLines = nullptr;
 }
 
 // Each preregistration takes the host's one count over: the host never frees these
@@ -146,9 +142,7 @@ TEST(ContextC, PreregistrationConsumesTheImagesCount) {
   stelmar_context_free(context);
 }
 
-// The library prints its errors through the log callback; the death tests read
-// standard error.
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+using c_api_test::printToStderr;
 
 using ContextCDeathTest = ::testing::Test;
 

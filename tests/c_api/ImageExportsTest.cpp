@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "HostLog.h"
+#include "TempDir.h"
 #include "stelmar.h"
 
 // The PNG is read back with the decoder a host would use.
@@ -43,14 +42,13 @@ struct SavedPng {
 
 SavedPng saveAndRead(stelmar_image* image, const std::string& relative) {
   SavedPng result;
-  char pattern[] = "/tmp/stelmar-c-api-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  const stelmar::TempDir dir;
+  if (!dir.ok()) {
     ADD_FAILURE() << "no temporary directory";
     stelmar_image_free(image);
     return result;
   }
-  const std::string dir = pattern;
-  const std::string path = dir + "/" + relative;
+  const std::string path = dir.file(relative);
   stelmar_image_save(image, path.c_str());
   stelmar_image_free(image);
   int channels = 0;
@@ -61,7 +59,6 @@ SavedPng saveAndRead(stelmar_image* image, const std::string& relative) {
     result.rgb.assign(pixels, pixels + static_cast<size_t>(result.width) * result.height * 3);
     stbi_image_free(pixels);
   }
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
   return result;
 }
 
@@ -146,14 +143,12 @@ TEST(ImageExportsTest, RefusesBadHostValues) {
 }
 
 TEST(ImageExportsTest, FailedSaveIsLoggedWithThePath) {
-  static std::string logged;
-  stelmar_debug_register_callback([](const char* message, void*) { logged += message; });
+  c_api_test::HostLog log;
   std::vector<uint8_t> plane(16, 0);
   stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(4, 2, 4, plane.data(), plane.data() + 8);
   stelmar_image_save(image, "/proc/stelmar-no-such-place/x.png");
   stelmar_image_free(image);
-  stelmar_debug_register_callback(nullptr);
-  EXPECT_NE(logged.find("/proc/stelmar-no-such-place/x.png"), std::string::npos) << logged;
+  EXPECT_TRUE(log.contains("/proc/stelmar-no-such-place/x.png")) << ::testing::PrintToString(log.lines());
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "HostLog.h"
 #include "stelmar.h"
 
 namespace {
@@ -143,7 +143,7 @@ TEST(ResultFields, FlushedFramesAnswerStatusOneWithAnOutputImage) {
 
 TEST(ResultFields, FreeingNullIsHarmless) { stelmar_result_free(nullptr); }
 
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+using c_api_test::printToStderr;
 
 TEST(ResultFieldsDeathTest, NullHandlesAreReportedByName) {
   EXPECT_DEATH(

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "HostLog.h"
 #include "stelmar.h"
 
 namespace {
 
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+using c_api_test::printToStderr;
 
 }  // namespace
 

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "HostLog.h"
 #include "stelmar.h"
 
 namespace {
 
 int calls = 0;
 
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+using c_api_test::printToStderr;
 
 stelmar_angular_velocity_measurements* gyroSamples(stelmar_date_time, stelmar_time_span, void*) {
   ++calls;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 
+#include "HostLog.h"
 #include "stelmar.h"
 
 static_assert(sizeof(stelmar_angular_velocity_measurement) == 24);
@@ -53,9 +53,7 @@ TEST(SensorMeasurements, SetsAreCreatedFilledAndFreed) {
   stelmar_lens_position_measurements_free(nullptr);
 }
 
-namespace {
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
-}  // namespace
+using c_api_test::printToStderr;
 
 TEST(SensorMeasurementsDeathTest, AddingToANullSetIsReported) {
   EXPECT_DEATH(

@@ -3,8 +3,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
+#include "HostLog.h"
 #include "stelmar.h"
 
 namespace {
@@ -105,7 +105,7 @@ namespace {
 
 // A NULL handle ends the process with a message that names the function, instead of a
 // wild read.
-void printToStderr(const char* message, void*) { std::fprintf(stderr, "%s\n", message); }
+using c_api_test::printToStderr;
 
 TEST(SettingsDeathTest, NullSettingsIsReportedByName) {
   EXPECT_DEATH(

@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "TempDir.h"
 #include "stelmar.h"
 
 TEST(Version, WritesOnlyTheGivenPointers) {
@@ -36,22 +34,16 @@ TEST(Version, NameIsDefault) { EXPECT_STREQ(stelmar_get_version_name(), "default
 class FreshLibrary {
  public:
   FreshLibrary() {
-    char dir[] = "/tmp/stelmar-load-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
-    dir_ = dir;
-    path_ = dir_ + "/libstelmar-copy.so";
+    if (!dir_.ok()) return;
+    path_ = dir_.file("libstelmar-copy.so");
     std::ifstream in(STELMAR_LIBRARY_PATH, std::ios::binary);
     std::ofstream out(path_, std::ios::binary);
     out << in.rdbuf();
   }
-  ~FreshLibrary() {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
   const char* path() const { return path_.c_str(); }
 
  private:
-  std::string dir_;
+  stelmar::TempDir dir_;
   std::string path_;
 };
 

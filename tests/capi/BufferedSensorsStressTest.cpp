@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sensors/BufferedSensors.h"
+#include "TempDir.h"
 #include "stelmar.h"
 
 namespace stelmar {
@@ -63,7 +64,9 @@ TEST(BufferedSensorsStress, HostUpdatesRacingReadsAndSaves) {
       }
     });
   }
-  const std::string prefix = ::testing::TempDir() + "stress_gyro";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("stress_gyro");
   threads.emplace_back([&] {
     while (writersDone.load() < kWriters) {
       sensor->setLogging(!sensor->isLogging());

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "sensors/BufferedSensors.h"
+#include "TempDir.h"
 #include "stelmar.h"
 
 namespace stelmar {
@@ -118,7 +119,9 @@ TEST(BufferedSensors, RawLogHoldsEveryPushedSampleWithItsUpdateNumber) {
   sensor.update(batch({5, 10}));  // rejected, still logged
   // Reading neither logs nor changes the log.
   sensor.fetchMeasurements(DateTime::fromTicks(0), TimeSpan::fromTicks(100));
-  const std::string prefix = ::testing::TempDir() + "buffered_gyro";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("buffered_gyro");
   sensor.save(prefix);
   EXPECT_EQ(readFile(prefix + ".rawAngularVelocityData"),
             "0 10 0.500000 -0.250000 2.000000\n"
@@ -142,7 +145,9 @@ TEST(BufferedSensors, LensPositionLogOmitsZAndEmptyWindowsAreReported) {
   EXPECT_FALSE(log.contains("LensPositionSensor returned 0 samples!"));
   EXPECT_TRUE(sensor.fetchMeasurements(DateTime::fromTicks(43), TimeSpan::fromTicks(5))->isEmpty());
   EXPECT_TRUE(log.contains("LensPositionSensor returned 0 samples!"));
-  const std::string prefix = ::testing::TempDir() + "buffered_lens";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("buffered_lens");
   sensor.save(prefix);
   EXPECT_EQ(readFile(prefix + ".rawLensPositionData"), "0 42 1.500000 -2.000000 0.000000\n");
 }
@@ -161,7 +166,9 @@ TEST(BufferedSensors, AccelerationSensorThroughTheExports) {
   ASSERT_EQ(window->count(), 1u);
   EXPECT_FLOAT_EQ(window->samples()[0].y, 9.81f);
   sensor->setLogging(true);
-  const std::string prefix = ::testing::TempDir() + "buffered_acc";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("buffered_acc");
   sensor->save(prefix);
   EXPECT_EQ(readFile(prefix + ".rawAccelerationData"), "");
 }

@@ -11,6 +11,7 @@
 #include "capi/CRecords.h"
 #include "sensors/CallbackSensors.h"
 #include "Raises.h"
+#include "TempDir.h"
 #include "stelmar.h"
 
 namespace stelmar {
@@ -25,8 +26,6 @@ std::string readFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-std::string tempPrefix(const std::string& name) { return ::testing::TempDir() + "sensors_" + name; }
 
 // A host that records the windows it is asked for and answers fixed samples.
 struct FakeHost {
@@ -124,7 +123,9 @@ TEST(CallbackSensors, LogRecordsEachDeliveredSampleOnceWithRawValues) {
   host.samples = {sample(22, 1.0f), sample(32, 2.0f)};
   gyro->measurementsBetween(DateTime::fromTicks(20), TimeSpan::fromTicks(20));
 
-  const std::string prefix = tempPrefix("gyro");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("gyro");
   gyro->save(prefix);
   EXPECT_EQ(readFile(prefix + ".angularVelocityData"),
             "10 0.500000 -0.250000 3.000000\n"
@@ -140,7 +141,9 @@ TEST(CallbackSensors, SensorNeverLoggingSavesAnEmptyFile) {
   host.samples = {sample(5, 1.0f)};
   std::unique_ptr<GyroSensor> gyro = hostGyro(host);
   gyro->fetchMeasurements(DateTime::fromTicks(0), TimeSpan::fromTicks(10));
-  const std::string prefix = tempPrefix("quiet");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("quiet");
   gyro->save(prefix);
   std::ifstream in(prefix + ".angularVelocityData");
   EXPECT_TRUE(in.good());
@@ -154,10 +157,12 @@ TEST(CallbackSensors, UncreatableFileIsReportedAndTheLogStillEmptied) {
   std::unique_ptr<GyroSensor> gyro = hostGyro(host);
   gyro->setLogging(true);
   gyro->fetchMeasurements(DateTime::fromTicks(0), TimeSpan::fromTicks(10));
-  const std::string missing = ::testing::TempDir() + "no/such/dir/rec";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string missing = dir.file("no/such/dir/rec");
   EXPECT_NO_THROW(gyro->save(missing));
   EXPECT_TRUE(log.contains("Couldn't create file: " + missing + ".angularVelocityData"));
-  const std::string prefix = tempPrefix("after_failure");
+  const std::string prefix = dir.file("after_failure");
   gyro->save(prefix);
   EXPECT_EQ(readFile(prefix + ".angularVelocityData"), "");
 }
@@ -184,7 +189,9 @@ TEST(CallbackSensors, AccelerometerFromTheExport) {
   ASSERT_EQ(set->count(), 1u);
   EXPECT_EQ(set->samples()[0].timestamp().ticks(), 100u);
   EXPECT_FLOAT_EQ(set->samples()[0].y, 9.81f);
-  const std::string prefix = tempPrefix("acc");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("acc");
   acc->save(prefix);
   EXPECT_EQ(readFile(prefix + ".accelerationData"), "100 0.000000 9.810000 0.000000\n");
 }
@@ -199,7 +206,9 @@ TEST(CallbackSensors, OrientationSensorLogsQuaternions) {
   const auto set = sensor.fetchMeasurements(DateTime::fromTicks(0), TimeSpan::fromTicks(100));
   ASSERT_EQ(set->count(), 1u);
   EXPECT_EQ(set->samples()[0].vector().y, 0.5f);
-  const std::string prefix = tempPrefix("orientation");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("orientation");
   sensor.save(prefix);
   EXPECT_EQ(readFile(prefix + ".orientationData"), "40 1.000000 0.000000 0.500000 -0.500000\n");
 }
@@ -214,7 +223,9 @@ TEST(CallbackSensors, KindsWithoutSuffixRefuseToSave) {
   };
   LogCapture log;
   StillOrientation sensor;
-  EXPECT_RAISES(sensor.save(tempPrefix("none")), "save Unimplemented for MotionSensor!");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  EXPECT_RAISES(sensor.save(dir.file("none")), "save Unimplemented for MotionSensor!");
 }
 
 TEST(CallbackSensorsDeathTest, NullHostFunctionIsReported) {

@@ -232,12 +232,8 @@ TEST_F(ProcessingContextTest, OperationsFromTheContextsOwnCallbackRaiseInsteadOf
         [self] { self->checkCaller("stelmar_context_free"); },
     };
     for (const auto& call : calls) {
-      try {
-        call();
-        messages.emplace_back("returned");
-      } catch (const Exception& e) {
-        messages.emplace_back(e.what());
-      }
+      const std::string message = raisedMessage(call);
+      messages.push_back(message.empty() ? "returned" : message);
     }
   });
   context->start();

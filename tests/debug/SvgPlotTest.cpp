@@ -1,13 +1,13 @@
 #include "debug/SvgPlot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "base/TextFile.h"
 #include "Raises.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -15,10 +15,6 @@ namespace {
 const std::string kHead =
     "<?xml version='1.0' standalone='no'?>\n"
     "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd'>\n";
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "svgplot_" + std::to_string(getpid()) + "_" + name;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +51,9 @@ TEST(SvgShapesTest, ElementTexts) {
 }
 
 TEST(SvgPlotTest, EmptyDocumentIsWrittenAndReplacesTheFile) {
-  const std::string path = tempPath("empty.svg");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("empty.svg");
   {
     TextFileWriter old(path);
     old.write(std::string(5000, 'x'));
@@ -69,17 +67,20 @@ TEST(SvgPlotTest, EmptyDocumentIsWrittenAndReplacesTheFile) {
                 "width='1920.00' height='1080.00'>\n"
                 "<rect desc='background' width='100%' height='100%' fill='white'/>\n"
                 "</svg>\n");
-  unlink(path.c_str());
 }
 
 TEST(SvgPlotTest, FileThatCannotBeCreatedRaises) {
-  SvgPlot document(tempPath("no/such/dir/plot.svg"));
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  SvgPlot document(dir.file("no/such/dir/plot.svg"));
   const std::string message = raisedMessage([&] { document.write(); });
   EXPECT_NE(message.find("no/such/dir/plot.svg"), std::string::npos) << message;
 }
 
 TEST(SvgPlotTest, ChartWithHiddenAxesExactDocument) {
-  const std::string path = tempPath("chart.svg");
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("chart.svg");
   auto plot = std::make_unique<Plot>(
       std::make_unique<LinePlotData>(std::vector<FloatPoint2D>{{0, 0}, {10, 20}}, "a<b", ColorRgba(255, 0, 0, 255),
                                      kLineSolid),
@@ -116,7 +117,6 @@ TEST(SvgPlotTest, ChartWithHiddenAxesExactDocument) {
                 "</g>\n</svg>\n"
                 "</svg>\n"
                 "</svg>\n");
-  unlink(path.c_str());
 }
 
 TEST(SvgPlotTest, GridLayoutFollowsThePlotCount) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sensors/CallbackSensors.h"
+#include "TempDir.h"
 
 namespace stelmar {
 namespace {
@@ -38,7 +39,9 @@ TEST(CallbackSensorsStress, ConcurrentReadsAndSavesLogEachSampleOnce) {
       readersDone.fetch_add(1);
     });
   }
-  const std::string prefix = ::testing::TempDir() + "stress_callback";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string prefix = dir.file("stress_callback");
   std::vector<uint64_t> logged;
   auto collect = [&] {
     sensor.save(prefix);
