@@ -1,5 +1,7 @@
 #include "pipeline/MainGraph.h"
 
+#include "analysis/OpticalFlowAnalyzer.h"
+
 #include <algorithm>
 
 #include "settings/Settings.h"
@@ -144,6 +146,9 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   add(GyroOrientationNode::create(stabilizer, sensors));
   add(GyroRowsNode::create(stabilizer, settings.getGeneralSettings(), sensors, mesh.rows));
   add(LensShiftRowsNode::create(settings.getGeneralSettings(), sensors, mesh.rows));
+
+  // Last of the undelayed chain: the image motion of the frame as it entered.
+  add(OpticalFlowAnalyzer::create(settings_));
 
   // The delayed chain runs beside the entering frame and is merged back into it.
   if (!chainNodes_.empty()) {

@@ -1,5 +1,7 @@
 #include "pipeline/RootGraph.h"
 
+#include "analysis/PyramidNode.h"
+
 #include "settings/Settings.h"
 #include "pipeline/FenceNode.h"
 #include "camera/Calibration.h"
@@ -24,6 +26,8 @@ void RootGraph::populate(NodeGroupBuilder& builder) {
                                        dynamic_cast<const Calibration*>(settings.getDeviceCalibration()),
                                        settings.isStabilizerReductionEnabled(),
                                        settings.getMovementAnalyzerFlag() != 0));
+  // Built only when a stage reads image motion; its pyramids cost nothing until asked for.
+  if (settings.needsImageMotion()) builder.add(PyramidNode::create(settings.getGeneralSettings()));
   auto [mainGraph, holder] = MainGraphHolder::create(settings_, warpStage_);
   mainGraphHolder_ = std::move(holder);
   builder.add(std::move(mainGraph));
