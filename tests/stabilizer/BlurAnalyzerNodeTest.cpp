@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "GpuTestSupport.h"
 #include "LogCapture.h"
 #include "NodeFrames.h"
 #include "camera/Calibration.h"
@@ -15,6 +16,8 @@
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterUv.h"
 #include "draw/RasterYuv420Semiplanar.h"
+#include "gpu/GpuImage.h"
+#include "gpu/OpenGLContext.h"
 #include "settings/Settings.h"
 #include "stabilizer/MotionClassScores.h"
 
@@ -174,6 +177,33 @@ TEST_F(BlurAnalyzerNodeTest, FramesWithoutMeasurementKeepTheirOutputs) {
   frame.header().setOutputSensitivity(-1);
   const Frame out = node->apply(frame.frame());  // no input image
   EXPECT_EQ(out.getHeader()->getOutputSensitivity(), -1);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// A frame uploaded to the GPU is read back for the measurement.
+TEST(BlurAnalyzerNodeGpuTest, GpuInputIsReadBackAndMeasured) {
+  STELMAR_REQUIRE_EGL();
+  std::unique_ptr<OpenGLContext> gl = OpenGLContext::create(nullptr);
+  Settings settings;
+  settings.getStabilizerSettings().setMotionBlurReduction(1);
+  settings.setDeviceCalibration(std::make_unique<Tarvik2QCalibration>());
+  std::unique_ptr<BlurAnalyzerNode> node = BlurAnalyzerNode::create(&settings);
+  {
+    Ref<Image> gpu = gl->createImage(uniform(320, 240, 128).get());
+    ASSERT_NE(dynamic_cast<GpuYuv420Semiplanar*>(gpu.get()), nullptr);
+    NodeFrame frame(0, 1000000, 10 * kMs, 0, 320.0f, 240.0f);
+    frame.header().setInputImage(gpu.get());
+    frame.header().setSensitivity(1500);
+    const Frame out = node->apply(frame.frame());
+    EXPECT_EQ(out.getHeader()->getOutputExposureTime(), TimeSpan::fromMilliseconds(20.0));
+    EXPECT_EQ(out.getHeader()->getOutputSensitivity(), 750);
+  }
+  gl.reset();
 }
 
 }  // namespace
