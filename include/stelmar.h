@@ -133,7 +133,8 @@ STELMAR_EXPORT stelmar_settings* stelmar_settings_new(void) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_settings_free(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
 /* 0 OpenGL ES, 3 OpenGL ES into YUV buffers, 4 CPU. Mode 4 sets the warp mesh to
- * 9 x 33, any other mode to 11 x 21. */
+ * 9 x 33, any other mode to 11 x 21. A context of any other mode takes inputs and
+ * renders nothing; stelmar_context_new warns (level 4) naming the mode. */
 STELMAR_EXPORT void stelmar_settings_set_render_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_settings_get_render_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_settings_set_input_coordinate_system(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
@@ -160,6 +161,8 @@ STELMAR_EXPORT bool stelmar_settings_get_render_output_image(stelmar_settings* s
 STELMAR_EXPORT void stelmar_settings_enable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_settings_disable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
 
+/* A rate that is not a positive finite number is refused with a level-4 message and the
+ * previous rate kept. */
 STELMAR_EXPORT void stelmar_settings_set_target_fps(stelmar_settings* settings, float fps) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_settings_get_target_fps(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* This context records for a proxy target (and is no proxy target). */
@@ -177,6 +180,8 @@ STELMAR_EXPORT float stelmar_settings_get_stabilizer_reduction(stelmar_settings*
  * value switches it off (the crop factor returns to 1.0). The getter answers 0 or 1. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_settings_get_stabilizer_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* The share of the frame the output keeps, clamped to (0, 1]; a factor that is not a
+ * positive finite number is refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_crop_factor(stelmar_settings* settings, float factor) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_settings_get_stabilizer_crop_factor(stelmar_settings* settings) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_motion_blur_reduction(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
@@ -263,7 +268,8 @@ STELMAR_EXPORT stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result*
 STELMAR_EXPORT stelmar_image* stelmar_result_get_output_image(stelmar_result* result) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void* stelmar_result_get_user_data(stelmar_result* result) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_fence* stelmar_result_get_fence(stelmar_result* result) STELMAR_NOEXCEPT;
-/* Releases the result and closes its fence descriptor. NULL is ignored. */
+/* Releases the result and closes its fence descriptor. NULL is ignored. A second free of
+ * a result the context still holds is reported at level 4 and does nothing. */
 STELMAR_EXPORT void stelmar_result_free(stelmar_result* result) STELMAR_NOEXCEPT;
 /* A new descriptor for the fence, which the caller owns and closes; -1 when the fence
  * holds none. */

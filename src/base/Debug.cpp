@@ -71,6 +71,9 @@ void installCallback(Callback* fresh) {
 void Debug::printToStdout(const char* message, void*) {
   std::fputs(message, stdout);
   std::fputc('\n', stdout);
+  // A host's standard output into a file or a pipe is fully buffered: an error's message
+  // must be out before the process can end over it.
+  std::fflush(stdout);
 }
 
 void Debug::print(std::string_view message, int32_t level) {

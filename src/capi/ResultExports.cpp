@@ -48,9 +48,15 @@ stelmar_fence* stelmar_result_get_fence(stelmar_result* result) noexcept {
 }
 
 void stelmar_result_free(stelmar_result* result) noexcept {
-  if (result != nullptr) {
-    reinterpret_cast<stelmar::Result*>(result)->decrement();
+  if (result == nullptr) return;
+  auto* held = reinterpret_cast<stelmar::Result*>(result);
+  // While the context still holds the result, a second free can be told apart from the
+  // first; giving the hold back again would free the result under the context.
+  if (!held->giveBackHostHold()) {
+    stelmar::Debug::print(std::string(__func__) + ": the result was already freed by the host", 4);
+    return;
   }
+  held->decrement();
 }
 
 int stelmar_fence_duplicate_fd(stelmar_fence* fence) noexcept {

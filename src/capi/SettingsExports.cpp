@@ -1,9 +1,12 @@
 // The settings exports.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "settings/Settings.h"
 #include "base/Debug.h"
+#include "base/Format.h"
 #include "capi/Handles.h"
 #include "stelmar.h"
 
@@ -92,7 +95,15 @@ void stelmar_settings_disable_overlays(stelmar_settings* settings, uint64_t flag
 }
 
 void stelmar_settings_set_target_fps(stelmar_settings* settings, float fps) noexcept {
-  settingsOf(settings, __func__).setTargetFps(fps);
+  stelmar::Settings& target = settingsOf(settings, __func__);
+  // A rate that is not a positive number would reach every per-frame time as NaN.
+  if (!std::isfinite(fps) || fps <= 0.0f) {
+    stelmar::Debug::print(stelmar::format("%s: %g frames per second is not a positive number; keeping %g", __func__,
+                                          static_cast<double>(fps), static_cast<double>(target.getTargetFps())),
+                          4);
+    return;
+  }
+  target.setTargetFps(fps);
 }
 
 float stelmar_settings_get_target_fps(stelmar_settings* settings) noexcept {
@@ -136,7 +147,17 @@ int stelmar_settings_get_stabilizer_mode(stelmar_settings* settings) noexcept {
 }
 
 void stelmar_settings_set_stabilizer_crop_factor(stelmar_settings* settings, float factor) noexcept {
-  settingsOf(settings, __func__).getStabilizerSettings().setCropFactor(factor);
+  stelmar::StabilizerSettings& stabilizer = settingsOf(settings, __func__).getStabilizerSettings();
+  // The crop factor scales the output box inside the frame: above 1 the box would
+  // leave the frame, and a factor that is not a positive number would reach the warps.
+  if (!std::isfinite(factor) || factor <= 0.0f) {
+    stelmar::Debug::print(stelmar::format("%s: crop factor %g is not a positive number; keeping %g", __func__,
+                                          static_cast<double>(factor),
+                                          static_cast<double>(stabilizer.getCropFactor())),
+                          4);
+    return;
+  }
+  stabilizer.setCropFactor(std::min(factor, 1.0f));
 }
 
 float stelmar_settings_get_stabilizer_crop_factor(stelmar_settings* settings) noexcept {

@@ -22,6 +22,8 @@ ImageContextFactory ImageContexts::factoryFor(const RenderPlan& plan) {
     }
     case ImageContextKind::none: break;
   }
+  // Kept as it was asked for: such a context takes inputs and renders nothing.
+  Debug::print(format("Render mode %d is none of 0, 3 and 4: the context renders nothing", plan.mode), 4);
   return [](ImageContext*) -> ImageContext* { return nullptr; };
 }
 

@@ -58,11 +58,14 @@ TEST_F(SettingsTest, ClampedAndUnclampedValues) {
     EXPECT_FLOAT_EQ(stelmar_settings_get_stabilizer_reduction(settings), row.reduction) << row.in;
     EXPECT_FLOAT_EQ(stelmar_settings_get_lens_distortion_correction_factor(settings), row.lens) << row.in;
   }
-  // These store what they are given.
+  // A rate that is not positive is refused and the previous one kept; a crop factor
+  // above 1 is clamped to the whole frame.
+  const float fps = stelmar_settings_get_target_fps(settings);
   stelmar_settings_set_target_fps(settings, -3.0f);
-  EXPECT_FLOAT_EQ(stelmar_settings_get_target_fps(settings), -3.0f);
+  EXPECT_FLOAT_EQ(stelmar_settings_get_target_fps(settings), fps);
   stelmar_settings_set_stabilizer_crop_factor(settings, 1.7f);
-  EXPECT_FLOAT_EQ(stelmar_settings_get_stabilizer_crop_factor(settings), 1.7f);
+  EXPECT_FLOAT_EQ(stelmar_settings_get_stabilizer_crop_factor(settings), 1.0f);
+  // These store what they are given.
   stelmar_settings_set_stabilizer_motion_blur_reduction(settings, 7);
   EXPECT_EQ(stelmar_settings_get_stabilizer_motion_blur_reduction(settings), 7);
   stelmar_settings_set_render_mode(settings, 9);

@@ -1,0 +1,171 @@
+// Bad input a host can hand the C interface, each case in a child process of its own
+// whose standard output and error go into a pipe (as a host's would into a file): the
+// case must print a message naming the function, and then either return a defined
+// result or end the process the documented way. A sanitizer report is never an answer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ContextSupport.h"
+#include "stelmar.h"
+
+namespace {
+
+enum class Outcome { returns, ends };
+
+struct Case {
+  const char* name;
+  std::function<void()> run;
+  Outcome outcome;
+  std::string message;  // a text the output must hold
+};
+
+struct ChildRun {
+  std::string output;
+  int status = 0;
+};
+
+ChildRun runInChild(const std::function<void()>& run) {
+  int fds[2];
+  if (pipe(fds) != 0) return {"pipe failed", -1};
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[1]);
+    // Buffered like a host's output into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    run();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  ChildRun result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) result.output.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  waitpid(pid, &result.status, 0);
+  return result;
+}
+
+stelmar_settings* cpuSettings() {
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, 4);
+  return settings;
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+std::vector<Case> cases() {
+  return {
+      {"null settings", [] { stelmar_settings_set_render_mode(nullptr, 4); }, Outcome::ends,
+       "stelmar_settings_set_render_mode: settings is NULL"},
+      {"null settings for a context", [] { stelmar_context_new(nullptr); }, Outcome::ends,
+       "stelmar_context_new: settings is NULL"},
+      {"null image for an input", [] { stelmar_input_from_image(nullptr); }, Outcome::ends,
+       "stelmar_input_from_image: image is NULL"},
+      {"null fence", [] { stelmar_fence_duplicate_fd(nullptr); }, Outcome::ends,
+       "stelmar_fence_duplicate_fd: fence is NULL"},
+      {"raster of no pixels",
+       [] {
+         uint8_t plane[16] = {};
+         stelmar_raster_yuv_420_semiplanar_new(0, 4, 4, plane, plane);
+       },
+       Outcome::ends, "stelmar_raster_yuv_420_semiplanar_new: invalid size 0 x 4"},
+      {"crop factor not a number",
+       [] {
+         stelmar_settings* settings = cpuSettings();
+         stelmar_settings_set_stabilizer_crop_factor(settings, kNaN);
+         if (stelmar_settings_get_stabilizer_crop_factor(settings) != 1.0f) _exit(3);
+         stelmar_settings_free(settings);
+       },
+       Outcome::returns, "stelmar_settings_set_stabilizer_crop_factor: crop factor nan is not a positive number"},
+      {"crop factor negative",
+       [] {
+         stelmar_settings* settings = cpuSettings();
+         stelmar_settings_set_stabilizer_crop_factor(settings, 0.5f);
+         stelmar_settings_set_stabilizer_crop_factor(settings, -2.0f);
+         if (stelmar_settings_get_stabilizer_crop_factor(settings) != 0.5f) _exit(3);
+         stelmar_settings_free(settings);
+       },
+       Outcome::returns, "crop factor -2 is not a positive number; keeping 0.5"},
+      {"crop factor above one is clamped",
+       [] {
+         stelmar_settings* settings = cpuSettings();
+         stelmar_settings_set_stabilizer_crop_factor(settings, 1.5f);
+         if (stelmar_settings_get_stabilizer_crop_factor(settings) != 1.0f) _exit(3);
+         stelmar_settings_free(settings);
+         std::printf("stelmar_settings_set_stabilizer_crop_factor clamped\n");
+       },
+       Outcome::returns, "stelmar_settings_set_stabilizer_crop_factor clamped"},
+      {"frame rate infinite",
+       [] {
+         stelmar_settings* settings = cpuSettings();
+         const float before = stelmar_settings_get_target_fps(settings);
+         stelmar_settings_set_target_fps(settings, kInfinity);
+         if (stelmar_settings_get_target_fps(settings) != before) _exit(3);
+         stelmar_settings_free(settings);
+       },
+       Outcome::returns, "stelmar_settings_set_target_fps: inf frames per second is not a positive number"},
+      {"frame rate zero",
+       [] {
+         stelmar_settings* settings = cpuSettings();
+         stelmar_settings_set_target_fps(settings, 0.0f);
+         stelmar_settings_free(settings);
+       },
+       Outcome::returns, "stelmar_settings_set_target_fps: 0 frames per second is not a positive number"},
+      {"unknown render mode",
+       [] {
+         stelmar_settings* settings = stelmar_settings_new();
+         stelmar_settings_set_render_mode(settings, 7);
+         stelmar_context_free(stelmar_context_new(settings));
+       },
+       Outcome::returns, "Render mode 7 is none of 0, 3 and 4: the context renders nothing"},
+      {"result freed twice while the context holds it",
+       [] {
+         stelmar_context* context = context_c_test::newCpuContext(2);
+         context_c_test::HostFrame frame(64, 48);
+         stelmar_result* result = stelmar_context_process(context, context_c_test::inputOf(frame, 1));
+         stelmar_result_free(result);
+         stelmar_result_free(result);
+         stelmar_context_free(context);
+       },
+       Outcome::returns, "stelmar_result_free: the result was already freed by the host"},
+  };
+}
+
+bool sanitizerSpoke(const std::string& output) {
+  for (const char* word : {"AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "runtime error:"}) {
+    if (output.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(BadInput, EachCaseNamesTheFunctionThenReturnsOrEndsAsDocumented) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const ChildRun run = runInChild(c.run);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+    if (c.outcome == Outcome::returns) {
+      EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    } else {
+      // An error that reaches the C boundary ends the process through std::terminate.
+      EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << run.output;
+    }
+  }
+}
+
+}  // namespace
