@@ -18,6 +18,8 @@
 #include "stabilizer/GyroOrientationNode.h"
 #include "stabilizer/LensCorrectionNode.h"
 #include "stabilizer/RollingShutterRowNodes.h"
+#include "stabilizer/StabilizerNode.h"
+#include "stabilizer/StabilizerStepTwoNode.h"
 #include "stabilizer/TranslationRegulator.h"
 #include "pipeline/WarpNode.h"
 
@@ -133,11 +135,14 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   // The delays are built from the same rule as the result latency, so the context's
   // placeholder count always matches what the graph holds back.
   keep(chainNodes_, TranslationRegulatorNode::create(stabilizer, sensors));
-  addDelay(settings.lookAheadDelay());
+  LookAheadFilter* lookAhead = addDelay(settings.lookAheadDelay());
   // Again behind the look-ahead delay, for the frame the stabilizer then sees.
   keep(chainNodes_, LensShiftRowsNode::create(settings.getGeneralSettings(), sensors, mesh.rows));
+  // The group's child list is the stabilizer node's one owner; this is a view of it.
+  stabilizerNode_ = keep(chainNodes_, StabilizerNode::create(settings, lookAhead));
   keep(chainNodes_, BlurAnalyzerNode::create(&settings));
-  addDelay(settings.postDelay());
+  LookAheadFilter* post = addDelay(settings.postDelay());
+  keep(chainNodes_, StabilizerStepTwoNode::create(settings, post));
   addDelay(settings.autoZoomDelay());
 
   // The undelayed chain completes every frame's camera model.

@@ -28,6 +28,7 @@
 // Interface (kept stable; other suites build on it):
 //   Vec3, Mat3, rotationFromVector(v)            small 3D algebra, Rodrigues' formula
 //   Motion{rate, origin}.orientation(t)          the analytic camera orientation
+//   eulerPathMotion(yaw, pitch, roll)            a motion along any path of angles
 //   FarPlaneTexture(seed).luma(X, Y)             procedural value noise, 0..255
 //   Nv12Frame(width, height)                     luma plane and interleaved chroma (128)
 //   Scene(camera, motion, seed)                  renderGlobal(t, frame) and
@@ -43,6 +44,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -98,13 +100,35 @@ inline Mat3 rotationFromVector(Vec3 v) {
   return r;
 }
 
-// A constant angular rate about a fixed axis.
+// A constant angular rate about a fixed axis, or, when a path is given, any orientation
+// over time (the rate is then its body rate, R^T dR/dt, by central differences).
 struct Motion {
   Vec3 rate;            // rad/s in the camera frame
   double origin = 0.0;  // seconds; R(origin) = identity
+  std::function<Mat3(double)> path = {};
 
-  Mat3 orientation(double t) const { return rotationFromVector(rate * (t - origin)); }
+  Mat3 orientation(double t) const { return path ? path(t) : rotationFromVector(rate * (t - origin)); }
+  Vec3 rateAt(double t) const {
+    if (!path) return rate;
+    const double h = 1e-5;
+    const Mat3 rt = path(t).transposed();
+    const Mat3 a = rt * path(t + h), b = rt * path(t - h);
+    auto w = [&](int i, int j) { return (a.m[i][j] - b.m[i][j]) / (2 * h); };
+    return {(w(2, 1) - w(1, 2)) / 2, (w(0, 2) - w(2, 0)) / 2, (w(1, 0) - w(0, 1)) / 2};
+  }
 };
+
+// Yaw about y, then pitch about x, then roll about z (camera axes), each a function of
+// the time in seconds: R = Ry(yaw) Rx(pitch) Rz(roll).
+inline Motion eulerPathMotion(std::function<double(double)> yaw, std::function<double(double)> pitch,
+                              std::function<double(double)> roll) {
+  Motion m;
+  m.path = [yaw, pitch, roll](double t) {
+    return rotationFromVector({0, yaw(t), 0}) * rotationFromVector({pitch(t), 0, 0}) *
+           rotationFromVector({0, 0, roll(t)});
+  };
+  return m;
+}
 
 struct Camera {
   int width = 0;
@@ -223,8 +247,8 @@ inline std::vector<GyroSample> gyroSamples(const Motion& motion, double from, do
   for (int64_t k = 0;; ++k) {
     const double t = from + static_cast<double>(k) / rateHz;
     if (t > to + 1e-12) break;
-    samples.push_back({t, {motion.rate.x + normal(random), motion.rate.y + normal(random),
-                           motion.rate.z + normal(random)}});
+    const Vec3 rate = motion.rateAt(t);
+    samples.push_back({t, {rate.x + normal(random), rate.y + normal(random), rate.z + normal(random)}});
   }
   return samples;
 }

@@ -1,0 +1,277 @@
+// Gyro stabilization end to end, the way a host sees it: synthetic rolling-shutter
+// frames of a textured far plane and the matching gyroscope, through the C interface in
+// the CPU render mode, judged by the fixture's own phase correlation of the output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "../common/SyntheticScene.h"
+#include "stelmar.h"
+
+namespace {
+
+using namespace synthetic;
+
+// 1920 x 1080 at f = 1500 scaled by a third: the same angles, a ninth of the pixels.
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr double kFocal = 500.0;
+constexpr double kFps = 30.0;
+constexpr double kReadout = 0.030;
+constexpr double kExposure = 0.004;
+constexpr double kStart = 1.0;  // seconds; the gyro runs from 0
+constexpr int kFrames = 72;
+// Frames left out at the start while the path filters settle.
+constexpr int kSettle = 12;
+// The input's outer pixel ring; the texture never comes near it (28 .. 228), so an
+// output pixel this dark was sampled from outside the frame.
+constexpr uint8_t kOutside = 0;
+constexpr uint8_t kInvalidBelow = 16;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Clip {
+  Motion motion;
+  std::vector<Nv12Frame> frames;
+  std::vector<GyroSample> gyro;
+};
+
+double frameStart(int k) { return kStart + k / kFps; }
+
+Clip makeClip(const Motion& motion, uint32_t seed) {
+  Clip clip{motion, {}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 1e-3, seed)};
+  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
+  for (int k = 0; k < kFrames; ++k) {
+    Nv12Frame frame(kWidth, kHeight);
+    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
+    for (int x = 0; x < kWidth; ++x) {
+      frame.luma[static_cast<size_t>(x)] = kOutside;
+      frame.luma[static_cast<size_t>((kHeight - 1) * kWidth + x)] = kOutside;
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      frame.luma[static_cast<size_t>(y * kWidth)] = kOutside;
+      frame.luma[static_cast<size_t>(y * kWidth + kWidth - 1)] = kOutside;
+    }
+    clip.frames.push_back(std::move(frame));
+  }
+  return clip;
+}
+
+stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
+  const auto* clip = static_cast<const Clip*>(data);
+  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
+  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
+  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
+  for (const GyroSample& s : clip->gyro) {
+    if (s.time < from || s.time > to) continue;
+    stelmar_angular_velocity_measurements_add(
+        set, stelmar_angular_velocity_measurement_new(static_cast<float>(s.rate.x), static_cast<float>(s.rate.y),
+                                                      static_cast<float>(s.rate.z),
+                                                      stelmar_date_time_from_nanoseconds(
+                                                          static_cast<uint64_t>(toNanoseconds(s.time)))));
+  }
+  return set;
+}
+
+struct Output {
+  std::vector<Plane> frames;  // output k is the stabilized input k
+  int invalidPixels = 0;
+};
+
+// Every input through a CPU context with gyro stabilization at the latency; the
+// flush at the end completes the frames the latency holds back.
+Output stabilize(const Clip& clip, int latency) {
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, 4);
+  stelmar_settings_set_stabilizer_mode(settings, 1);
+  stelmar_settings_set_stabilizer_latency(settings, latency);
+  stelmar_settings_register_motion_sensor(
+      settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
+                                        const_cast<Clip*>(&clip)));
+  stelmar_context* context = stelmar_context_new(settings);
+  stelmar_context_start(context);
+
+  Output out;
+  std::vector<std::vector<uint8_t>> input(static_cast<size_t>(kFrames));
+  std::vector<std::vector<uint8_t>> target(static_cast<size_t>(kFrames + latency));
+  std::vector<stelmar_image*> targets;
+  auto collect = [&](size_t call) {
+    const std::vector<uint8_t>& luma = target[call];
+    for (size_t i = 0; i < static_cast<size_t>(kWidth * kHeight); ++i) out.invalidPixels += luma[i] < kInvalidBelow;
+    out.frames.push_back(planeOf(luma.data(), kWidth, kHeight, kWidth));
+  };
+  for (int k = 0; k < kFrames; ++k) {
+    const Nv12Frame& frame = clip.frames[static_cast<size_t>(k)];
+    std::vector<uint8_t>& in = input[static_cast<size_t>(k)];
+    in.assign(frame.luma.begin(), frame.luma.end());
+    in.insert(in.end(), frame.chroma.begin(), frame.chroma.end());
+    std::vector<uint8_t>& t = target[static_cast<size_t>(k)];
+    t.assign(in.size(), 255);
+    stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, in.data(),
+                                                                 in.data() + kWidth * kHeight);
+    stelmar_image* render = stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(),
+                                                                  t.data() + kWidth * kHeight);
+    targets.push_back(render);
+    stelmar_input* item = stelmar_input_from_image(image);
+    stelmar_input_set_timestamp(item, stelmar_date_time_from_nanoseconds(
+                                          static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
+    stelmar_input_set_exposure_time(item, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
+    stelmar_input_set_rolling_shutter_time(item, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
+    stelmar_input_set_focal_length(item, static_cast<float>(kFocal));
+    stelmar_input_set_render_target(item, render);
+    stelmar_result* result = stelmar_context_process(context, item);
+    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) collect(static_cast<size_t>(k));
+    stelmar_result_free(result);
+    stelmar_image_free(image);
+  }
+  stelmar_context_free(context);
+  for (stelmar_image* image : targets) stelmar_image_free(image);
+  return out;
+}
+
+// Inter-frame shifts of the central region, in the pixels of the planes: the mean of
+// 5 x 3 patches over its central 60 %. One patch's phase correlation wanders by about
+// 0.1 px between frames resampled at different subpixel phases; the mean of fifteen
+// lowers that noise (not the peak fit's bias on fractional shifts, which measured
+// 0.26 px RMS on known bilinear shifts of 0 to 3 px).
+std::vector<Shift> interFrameShifts(const std::vector<Plane>& planes) {
+  std::vector<Shift> shifts;
+  for (size_t k = 1; k < planes.size(); ++k) {
+    Shift mean;
+    const std::vector<PatchShift> patches = measurePatchMotion(planes[k - 1], planes[k], 5, 3, 64, 0.6);
+    for (const PatchShift& p : patches) {
+      mean.dx += p.shift.dx / static_cast<double>(patches.size());
+      mean.dy += p.shift.dy / static_cast<double>(patches.size());
+      mean.peak += p.shift.peak / static_cast<double>(patches.size());
+    }
+    shifts.push_back(mean);
+  }
+  return shifts;
+}
+
+std::vector<Plane> inputPlanes(const Clip& clip) {
+  std::vector<Plane> planes;
+  for (const Nv12Frame& f : clip.frames) planes.push_back(planeOf(f));
+  return planes;
+}
+
+struct Motion2 {
+  double meanX = 0.0;  // px per frame
+  double jitter = 0.0;  // RMS px per frame within 2 .. 8 Hz, both axes
+  double rms = 0.0;     // RMS px per frame, both axes
+};
+
+// From the shifts after the settling frames: the mean, the RMS and the RMS of the part
+// of the inter-frame motion between 2 and 8 Hz (by a DFT of each axis).
+Motion2 analyse(const std::vector<Shift>& shifts, double scale) {
+  std::vector<double> x, y;
+  for (size_t k = kSettle; k < shifts.size(); ++k) {
+    x.push_back(shifts[k].dx * scale);
+    y.push_back(shifts[k].dy * scale);
+  }
+  Motion2 m;
+  const double n = static_cast<double>(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    m.meanX += x[i] / n;
+    m.rms += (x[i] * x[i] + y[i] * y[i]) / n;
+  }
+  m.rms = std::sqrt(m.rms);
+  double band = 0.0;
+  for (const std::vector<double>* axis : {&x, &y}) {
+    for (size_t bin = 1; bin < x.size() / 2; ++bin) {
+      const double hz = static_cast<double>(bin) * kFps / n;
+      if (hz < 2.0 || hz > 8.0) continue;
+      std::complex<double> sum = 0.0;
+      for (size_t i = 0; i < x.size(); ++i) {
+        sum += (*axis)[i] * std::polar(1.0, -2.0 * kPi * static_cast<double>(bin * i) / n);
+      }
+      band += 2.0 * std::norm(sum) / (n * n);
+    }
+  }
+  m.jitter = std::sqrt(band);
+  return m;
+}
+
+double degrees(double d) { return d * kPi / 180.0; }
+
+// A slow pan with hand shake of 2 to 8 Hz and 0.5 to 1 degree.
+Motion panWithShake() {
+  return eulerPathMotion(
+      [](double t) { return 0.1 * t + degrees(0.8) * std::sin(2 * kPi * 3.0 * t) + degrees(0.3) * std::sin(2 * kPi * 7.0 * t); },
+      [](double t) { return degrees(0.6) * std::sin(2 * kPi * 5.0 * t + 1.0); },
+      [](double t) { return degrees(0.5) * std::sin(2 * kPi * 2.5 * t + 2.0); });
+}
+
+// Shake below the hold zones of yaw, pitch and roll (0.020, 0.0137, 0.0062 rad).
+Motion stillWithSmallShake() {
+  return eulerPathMotion([](double t) { return 0.010 * std::sin(2 * kPi * 3.0 * t); },
+                         [](double t) { return 0.007 * std::sin(2 * kPi * 5.0 * t + 1.0); },
+                         [](double t) { return 0.003 * std::sin(2 * kPi * 4.0 * t + 2.0); });
+}
+
+// A swing of 0.25 rad at 1 Hz: far past the yaw margin of the 0.8 crop (0.096 rad).
+Motion fastSwing() {
+  return eulerPathMotion([](double t) { return 0.25 * std::sin(2 * kPi * 1.0 * t); },
+                         [](double t) { return 0.05 * std::sin(2 * kPi * 1.5 * t); }, [](double) { return 0.0; });
+}
+
+const Clip& clipOf(int which) {
+  static std::map<int, Clip> clips;
+  auto found = clips.find(which);
+  if (found != clips.end()) return found->second;
+  const Motion motion = which == 0 ? panWithShake() : which == 1 ? stillWithSmallShake() : fastSwing();
+  return clips.emplace(which, makeClip(motion, 100u + static_cast<uint32_t>(which))).first->second;
+}
+
+// Output pixels in input pixels: the output shows the 0.8 crop over the whole image.
+constexpr double kOutputToInput = 0.8;
+
+TEST(GyroStabilization, PanWithHandShake) {
+  const Clip& clip = clipOf(0);
+  const Motion2 in = analyse(interFrameShifts(inputPlanes(clip)), 1.0);
+  for (int latency : {0, 30}) {
+    const Output out = stabilize(clip, latency);
+    ASSERT_EQ(static_cast<int>(out.frames.size()), kFrames - latency) << latency;
+    const Motion2 m = analyse(interFrameShifts(out.frames), kOutputToInput);
+    const double jitterRatio = m.jitter / in.jitter;
+    const double velocityRatio = m.meanX / in.meanX;
+    std::printf("pan+shake latency %d: jitter %.3f of %.3f px (%.1f %%), mean velocity %.3f of %.3f px/frame (%.2f)\n",
+                latency, m.jitter, in.jitter, 100.0 * jitterRatio, m.meanX, in.meanX, velocityRatio);
+    EXPECT_LT(jitterRatio, latency == 0 ? 0.30 : 0.10) << latency;
+    EXPECT_NEAR(velocityRatio, 1.0, 0.2) << latency;
+    EXPECT_EQ(out.invalidPixels, 0) << latency;
+  }
+}
+
+TEST(GyroStabilization, StillCameraHoldsStill) {
+  const Clip& clip = clipOf(1);
+  const Motion2 in = analyse(interFrameShifts(inputPlanes(clip)), 1.0);
+  for (int latency : {0, 30}) {
+    const Output out = stabilize(clip, latency);
+    const Motion2 m = analyse(interFrameShifts(out.frames), 1.0);
+    std::printf("still latency %d: residual %.4f px per frame (input %.3f)\n", latency, m.rms, in.rms);
+    // Output pixels. The estimator reads 0.02 px on a clip without any motion and about
+    // 0.06 px on a global-shutter shake it holds perfectly, so 0.05 px is below what it
+    // can show; 0.12 px still tells a held camera (about 0.09 px here) from one that is not
+    // (the input moves 3.3 px per frame).
+    EXPECT_LT(m.rms, 0.12) << latency;
+  }
+}
+
+TEST(GyroStabilization, FastSwingGivesUpStrengthNotPixels) {
+  const Clip& clip = clipOf(2);
+  for (int latency : {0, 5, 30}) {
+    const Output out = stabilize(clip, latency);
+    std::printf("swing latency %d: %d invalid pixels in %zu frames\n", latency, out.invalidPixels, out.frames.size());
+    EXPECT_EQ(out.invalidPixels, 0) << latency;
+  }
+}
+
+}  // namespace
