@@ -48,6 +48,13 @@ class Stream {
     held_.push_back(out);
     return out;
   }
+  // The node's step with the counts the graph keeps: the result is held until the end.
+  Frame run(FilterNode& node, const Frame& frame) {
+    frame.retain();
+    const Frame out = node.process(frame);
+    held_.push_back(out);
+    return out;
+  }
   LookAheadFilter* delay() const { return delay_.get(); }
   ~Stream() {
     for (const Frame& f : held_) f.release();
@@ -77,13 +84,13 @@ TEST(StabilizerNode, FirstFrameIntervalThenTheTimestampDifference) {
   const uint64_t stamps[] = {kStart, kStart + 400000, kStart + 400000, kStart + 100000};
   const int64_t expected[] = {kFrameTicks, 400000, 0, -300000};
   for (size_t i = 0; i < 4; ++i) {
-    const Frame out = node.apply(stream.make(stamps[i]).frame());
+    const Frame out = stream.run(node, stream.make(stamps[i]).frame());
     EXPECT_EQ(node.lastInterval().ticks(), expected[i]) << i;
     EXPECT_TRUE(isFinite(lensOf(out).getSimilarity()));
   }
   EXPECT_TRUE(node.history().isEmpty());
   node.reset();
-  node.apply(stream.make(kStart + 9000000).frame());
+  stream.run(node, stream.make(kStart + 9000000).frame());
   EXPECT_EQ(node.lastInterval().ticks(), kFrameTicks);
 }
 
@@ -102,7 +109,7 @@ TEST(StabilizerNode, HistoryHoldsTwoDPlusOneFramesCentredOnTheCurrentOne) {
               FloatSimilarityTransform3D::createRigid(FloatVector3D::zero(), Quaternion::createRotationY(yaw.back())));
     const Frame out = stream.pass(input.frame());
     if (out.getHeader() == nullptr) continue;
-    node.apply(out);
+    stream.run(node, out);
     EXPECT_EQ(node.history().count(), 2 * d + 1);
     const FloatSimilarityTransform3D centre = node.history().orientation(node.history().centreIndex());
     EXPECT_NEAR(Quaternion::getAngleY(centre.rotation), yaw[static_cast<size_t>(emitted)], 1e-6f) << emitted;
@@ -112,7 +119,7 @@ TEST(StabilizerNode, HistoryHoldsTwoDPlusOneFramesCentredOnTheCurrentOne) {
   // After a reset the next frame fills the window from the delay's queue again.
   node.reset();
   const Frame out = stream.pass(stream.make(kStart + 99 * kFrameTicks).frame());
-  node.apply(out);
+  stream.run(node, out);
   EXPECT_EQ(node.history().count(), 2 * d + 1);
   EXPECT_EQ(node.lastInterval().ticks(), kFrameTicks);
 }
@@ -125,7 +132,7 @@ TEST(StabilizerNode, NonFiniteSensorModelIsTakenAsIdentity) {
   input.set<CameraWarp*>(MetaSlots::sensorCameraWarp,
                          CameraWarp::fromValues(NAN, NAN, NAN, NAN, 0.0f, 0.0f, 0.0f, 1.0f).release());
   LogCapture log;
-  const Frame out = node.apply(input.frame());
+  const Frame out = stream.run(node, input.frame());
   EXPECT_TRUE(log.contains("StabilizerNode: the sensor camera model is not a finite number; the identity is used"));
   EXPECT_TRUE(isFinite(lensOf(out).getSimilarity()));
   EXPECT_TRUE(isFinite(node.core().pathFilter().getPath()));
@@ -134,7 +141,7 @@ TEST(StabilizerNode, NonFiniteSensorModelIsTakenAsIdentity) {
   next.set<CameraWarp*>(MetaSlots::sensorCameraWarp,
                         CameraWarp::fromSimilarity(FloatVector3D::zero(), Quaternion::createRotationY(0.001f), 1.0f)
                             .release());
-  EXPECT_TRUE(isFinite(lensOf(node.apply(next.frame())).getSimilarity()));
+  EXPECT_TRUE(isFinite(lensOf(stream.run(node, next.frame())).getSimilarity()));
 }
 
 TEST(StabilizerStepTwoNode, WindowsFromTheLatency) {
@@ -165,7 +172,7 @@ std::vector<float> smoothZooms(int32_t mode, int32_t latency, const std::vector<
     input.header().setZoom(zooms[i]);
     const Frame emitted = stream.pass(input.frame());
     if (emitted.getHeader() == nullptr) continue;
-    node.apply(emitted);
+    stream.run(node, emitted);
     out.push_back(emitted.getHeader()->getZoom());
   }
   return out;
@@ -205,7 +212,7 @@ TEST(StabilizerStepTwoNode, ModeZeroLeavesTheCameraModel) {
     const Frame emitted = stream.pass(input.frame());
     if (emitted.getHeader() == nullptr) continue;
     const CameraWarp* before = &lensOf(emitted);
-    const Frame out = node.apply(emitted);
+    const Frame out = stream.run(node, emitted);
     EXPECT_EQ(&lensOf(out), before);
     EXPECT_EQ(lensOf(out).getTranslation().x, 2.0f);
   }
