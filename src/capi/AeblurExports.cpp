@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "capi/CRecords.h"
+#include "capi/Handles.h"
 #include "base/Debug.h"
-#include "base/Format.h"
 #include "settings/Settings.h"
 #include "stabilizer/AeblurContext.h"
 #include "stelmar.h"
@@ -13,18 +13,15 @@ namespace stelmar {
 namespace {
 
 AeblurContext& contextOf(stelmar_aeblur_context* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: context is NULL", function));
-  return *reinterpret_cast<AeblurContext*>(handle);
+  return objectOf<AeblurContext>(handle, function, "context is NULL");
 }
 
 AeblurInput& inputOf(stelmar_aeblur_input* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: input is NULL", function));
-  return *reinterpret_cast<AeblurInput*>(handle);
+  return objectOf<AeblurInput>(handle, function, "input is NULL");
 }
 
 const AeblurResult& resultOf(stelmar_aeblur_result* handle, const char* function) {
-  if (handle == nullptr) Debug::error(format("%s: result is NULL", function));
-  return *reinterpret_cast<AeblurResult*>(handle);
+  return objectOf<AeblurResult>(handle, function, "result is NULL");
 }
 
 }  // namespace
@@ -40,8 +37,7 @@ extern "C" {
 stelmar_aeblur_context* stelmar_aeblur_context_new(stelmar_settings* settings) noexcept {
   using stelmar::Debug;
   Debug::print("Enter stelmar_aeblur_context_new", 0);
-  if (settings == nullptr) Debug::error("stelmar_aeblur_context_new: settings is NULL");
-  std::unique_ptr<stelmar::Settings> owned(reinterpret_cast<stelmar::Settings*>(settings));
+  std::unique_ptr<stelmar::Settings> owned(&stelmar::objectOf<stelmar::Settings>(settings, __func__, "settings is NULL"));
   auto* context = new stelmar::AeblurContext(std::move(owned));
   Debug::print("Exit stelmar_aeblur_context_new", 0);
   return reinterpret_cast<stelmar_aeblur_context*>(context);
