@@ -3,7 +3,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "draw/ColorRowKernels.h"
+
 namespace stelmar {
+
+namespace color_rows {
 
 namespace {
 
@@ -168,50 +172,169 @@ inline void rgbBlockToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, co
 
 }  // namespace
 
-void yuvRowToRgb(const uint8_t* __restrict luma, const uint8_t* __restrict chroma, uint8_t* __restrict rgb,
-                 int32_t width) {
+void YuvRowToRgb_C(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgb, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, rgb += 3) {
+    const int32_t u = chroma[x & ~1] - 128;
+    const int32_t v = chroma[(x & ~1) + 1] - 128;
+    storeRgb(rgb, luma[x], 358 * v, -88 * u - 182 * v, 453 * u);
+  }
+}
+
+void YuvRowToRgba_C(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, rgba += 4) {
+    const int32_t u = chroma[x & ~1] - 128;
+    const int32_t v = chroma[(x & ~1) + 1] - 128;
+    storeRgb(rgba, luma[x], 358 * v, -88 * u - 182 * v, 453 * u);
+    rgba[3] = 255;
+  }
+}
+
+void RgbRowToYuv_C(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width) {
+  for (int32_t i = 0; i < width; ++i) {
+    const int32_t r = rgb[3 * i];
+    const int32_t g = rgb[3 * i + 1];
+    const int32_t b = rgb[3 * i + 2];
+    luma[i] = clampByte((76 * r + 150 * g + 29 * b) >> 8);
+    if (chroma != nullptr && (i & 1) == 0) {
+      chroma[i] = clampByte(128 + ((-43 * r - 85 * g + 128 * b) >> 8));
+      chroma[i + 1] = clampByte(128 + ((128 * r - 107 * g - 21 * b) >> 8));
+    }
+  }
+}
+
+void RgbaRowToLuma_C(const uint8_t* rgba, uint8_t* luma, uint8_t*, int32_t width) {
+  for (int32_t i = 0; i < width; ++i, rgba += 4) {
+    luma[i] = clampByte((76 * rgba[0] + 150 * rgba[1] + 29 * rgba[2]) >> 8);
+  }
+}
+
+void YuvRowToRgb_Lanes(const uint8_t* __restrict luma, const uint8_t* __restrict chroma, uint8_t* __restrict rgb,
+                       int32_t width) {
   int32_t x = 0;
   // A block's overlong last store lands on pixel x + 16, so that pixel must exist.
   const YuvMultipliers m;
   for (; x + kYuvBlock < width; x += kYuvBlock, rgb += 3 * kYuvBlock) {
     yuvBlockToRgb(luma + x, chroma + x, rgb, m);
   }
-  for (; x + 1 < width; x += 2, rgb += 6) {
-    const int32_t u = chroma[x] - 128;
-    const int32_t v = chroma[x + 1] - 128;
-    const int32_t rv = 358 * v;
-    const int32_t guv = -88 * u - 182 * v;
-    const int32_t bu = 453 * u;
-    storeRgb(rgb, luma[x], rv, guv, bu);
-    storeRgb(rgb + 3, luma[x + 1], rv, guv, bu);
-  }
-  if (x < width) {
-    const int32_t u = chroma[x] - 128;
-    const int32_t v = chroma[x + 1] - 128;
-    storeRgb(rgb, luma[x], 358 * v, -88 * u - 182 * v, 453 * u);
-  }
+  YuvRowToRgb_C(luma + x, chroma + x, rgb, width - x);
 }
 
-void rgbRowToYuv(const uint8_t* __restrict rgb, uint8_t* __restrict luma, uint8_t* __restrict chroma, int32_t width) {
+void RgbRowToYuv_Lanes(const uint8_t* __restrict rgb, uint8_t* __restrict luma, uint8_t* __restrict chroma,
+                       int32_t width) {
   int32_t x = 0;
   // A block reads the first byte of pixel x + 16, so that pixel must exist.
   const RgbMultipliers m;
   for (; x + kYuvBlock < width; x += kYuvBlock) {
     rgbBlockToYuv(rgb + 3 * x, luma + x, chroma == nullptr ? nullptr : chroma + x, m);
   }
-  for (int32_t i = x; i < width; ++i) {
-    const int32_t r = rgb[3 * i];
-    const int32_t g = rgb[3 * i + 1];
-    const int32_t b = rgb[3 * i + 2];
-    luma[i] = clampByte((76 * r + 150 * g + 29 * b) >> 8);
+  RgbRowToYuv_C(rgb + 3 * x, luma + x, chroma == nullptr ? nullptr : chroma + x, width - x);
+}
+
+}  // namespace color_rows
+
+namespace {
+
+using namespace color_rows;
+
+// The lanes variants are named for what they are compiled to.
+#ifdef STELMAR_COLOR_ROWS_X86
+#define STELMAR_LANES "SSE2"
+#elif defined(STELMAR_COLOR_ROWS_NEON)
+#define STELMAR_LANES "NEON"
+#else
+#define STELMAR_LANES "Lanes"
+#endif
+
+std::vector<ColorRowVariant> buildVariants() {
+  std::vector<ColorRowVariant> v = {
+      {ColorRowKind::YuvToRgb, "YuvRowToRgb_C", true, &YuvRowToRgb_C, nullptr},
+      {ColorRowKind::YuvToRgb, "YuvRowToRgb_" STELMAR_LANES, true, &YuvRowToRgb_Lanes, nullptr},
+      {ColorRowKind::YuvToRgba, "YuvRowToRgba_C", true, &YuvRowToRgba_C, nullptr},
+      {ColorRowKind::RgbToYuv, "RgbRowToYuv_C", true, nullptr, &RgbRowToYuv_C},
+      {ColorRowKind::RgbToYuv, "RgbRowToYuv_" STELMAR_LANES, true, nullptr, &RgbRowToYuv_Lanes},
+      {ColorRowKind::RgbaToLuma, "RgbaRowToLuma_C", true, nullptr, &RgbaRowToLuma_C},
+  };
+#ifdef STELMAR_COLOR_ROWS_X86
+  const bool ssse3 = cpuHasSsse3();
+  const bool avx2 = cpuHasAvx2();
+  v.push_back({ColorRowKind::RgbaToLuma, "RgbaRowToLuma_SSE2", true, nullptr, &RgbaRowToLuma_SSE2});
+  v.push_back({ColorRowKind::YuvToRgb, "YuvRowToRgb_SSSE3", ssse3, &YuvRowToRgb_SSSE3, nullptr});
+  v.push_back({ColorRowKind::YuvToRgba, "YuvRowToRgba_SSSE3", ssse3, &YuvRowToRgba_SSSE3, nullptr});
+  v.push_back({ColorRowKind::RgbToYuv, "RgbRowToYuv_SSSE3", ssse3, nullptr, &RgbRowToYuv_SSSE3});
+  v.push_back({ColorRowKind::YuvToRgb, "YuvRowToRgb_AVX2", avx2, &YuvRowToRgb_AVX2, nullptr});
+  v.push_back({ColorRowKind::YuvToRgba, "YuvRowToRgba_AVX2", avx2, &YuvRowToRgba_AVX2, nullptr});
+  v.push_back({ColorRowKind::RgbToYuv, "RgbRowToYuv_AVX2", avx2, nullptr, &RgbRowToYuv_AVX2});
+  v.push_back({ColorRowKind::RgbaToLuma, "RgbaRowToLuma_AVX2", avx2, nullptr, &RgbaRowToLuma_AVX2});
+#endif
+  return v;
+}
+
+// The rows the entry points run: per kind the last supported variant of the list, which
+// is ordered from the reference to the widest instruction set.
+struct ActiveRows {
+  const ColorRowVariant* row[4] = {};
+};
+
+const ActiveRows& activeRows() {
+  static const ActiveRows active = [] {
+    ActiveRows a;
+    for (const ColorRowVariant& v : colorRowVariants()) {
+      if (v.supported) a.row[static_cast<int32_t>(v.kind)] = &v;
+    }
+    return a;
+  }();
+  return active;
+}
+
+}  // namespace
+
+const std::vector<ColorRowVariant>& colorRowVariants() {
+  static const std::vector<ColorRowVariant> variants = buildVariants();
+  return variants;
+}
+
+const char* activeColorRow(ColorRowKind kind) { return activeRows().row[static_cast<int32_t>(kind)]->name; }
+
+void yuvRowToRgb(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgb, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::YuvToRgb)]->fromYuv(luma, chroma, rgb, width);
+}
+
+void yuvRowToRgba(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::YuvToRgba)]->fromYuv(luma, chroma, rgba, width);
+}
+
+void rgbRowToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::RgbToYuv)]->toYuv(rgb, luma, chroma, width);
+}
+
+void rgbaRowToLuma(const uint8_t* rgba, uint8_t* luma, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::RgbaToLuma)]->toYuv(rgba, luma, nullptr, width);
+}
+
+namespace {
+
+// The output row that input row y goes to, bottom-up for a negative height.
+inline uint8_t* outputRow(uint8_t* out, int64_t stride, int32_t height, int32_t y) {
+  return height < 0 ? out + (static_cast<int64_t>(-height) - 1 - y) * stride : out + y * stride;
+}
+
+}  // namespace
+
+void yuvPlaneToRgb(const uint8_t* luma, int64_t lumaStride, const uint8_t* chroma, int64_t chromaStride,
+                   uint8_t* rgb, int64_t rgbStride, int32_t width, int32_t height) {
+  const YuvRowFunction row = activeRows().row[static_cast<int32_t>(ColorRowKind::YuvToRgb)]->fromYuv;
+  const int32_t rows = height < 0 ? -height : height;
+  for (int32_t y = 0; y < rows; ++y) {
+    row(luma + y * lumaStride, chroma + (y / 2) * chromaStride, outputRow(rgb, rgbStride, height, y), width);
   }
-  if (chroma == nullptr) return;
-  for (int32_t i = x; i < width; i += 2) {
-    const int32_t r = rgb[3 * i];
-    const int32_t g = rgb[3 * i + 1];
-    const int32_t b = rgb[3 * i + 2];
-    chroma[i] = clampByte(128 + ((-43 * r - 85 * g + 128 * b) >> 8));
-    chroma[i + 1] = clampByte(128 + ((128 * r - 107 * g - 21 * b) >> 8));
+}
+
+void rgbaPlaneToLuma(const uint8_t* rgba, int64_t rgbaStride, uint8_t* luma, int64_t lumaStride, int32_t width,
+                     int32_t height) {
+  const PackedRowFunction row = activeRows().row[static_cast<int32_t>(ColorRowKind::RgbaToLuma)]->toYuv;
+  const int32_t rows = height < 0 ? -height : height;
+  for (int32_t y = 0; y < rows; ++y) {
+    row(rgba + y * rgbaStride, outputRow(luma, lumaStride, height, y), nullptr, width);
   }
 }
 

@@ -68,6 +68,11 @@ class PackedRasterKind : public RasterPacked {
     }
     Ref<Self> converted;
     auto* source = dynamic_cast<Self*>(input);
+    if constexpr (requires { Self::sharedPlaneOf(input); }) {
+      // A plane the input already holds in this kind is read in place.
+      // Not when the plane is this raster, which the draw overwrites while it reads.
+      if (source == nullptr && Self::sharedPlaneOf(input) != this) source = Self::sharedPlaneOf(input);
+    }
     if (source == nullptr) {
       if (dynamic_cast<RasterImage*>(input) == nullptr) {
         Debug::error(format("Unsupported image type in %s draw", Self::kName));

@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "base/Debug.h"
+#include "draw/ColorRows.h"
 #include "draw/DrawState.h"
 #include "draw/FloatImage.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterRgba.h"
+#include "draw/RasterUv.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "draw/Resample.h"
 
 namespace stelmar {
@@ -28,13 +33,31 @@ Ref<RasterMonochrome> RasterMonochrome::convertFrom(Image* image) {
     Debug::error("Unsupported image type in RasterMonochrome convertFrom");
   }
   Ref<RasterMonochrome> result = create(raster->width(), raster->height());
-  PixelWriter writer(*result, 1);
-  raster->forEachPixelMonochrome(PixelCallbackMonochrome{[](ColorMonochrome c, void* context) {
-                                                           uint8_t* p = static_cast<PixelWriter*>(context)->next();
-                                                           if (p != nullptr) p[0] = c.y;
-                                                         },
-                                                         &writer, Owner::Stack});
+  const int32_t w = result->width();
+  const int32_t h = result->height();
+  if (RasterMonochrome* plane = sharedPlaneOf(raster)) {
+    for (int32_t y = 0; y < h; ++y) std::memcpy(result->row(y), plane->row(y), static_cast<size_t>(w));
+  } else if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
+    for (int32_t y = 0; y < h; ++y) rgbRowToYuv(rgb->row(y), result->row(y), nullptr, w);
+  } else if (auto* rgba = dynamic_cast<RasterRgba*>(raster)) {
+    rgbaPlaneToLuma(rgba->data(), rgba->stride(), result->data(), result->stride(), w, h);
+  } else if (dynamic_cast<RasterUv*>(raster) != nullptr) {
+    // A chroma plane has no luma: every pixel is mid grey.
+    for (int32_t y = 0; y < h; ++y) std::memset(result->row(y), 128, static_cast<size_t>(w));
+  } else {
+    PixelWriter writer(*result, 1);
+    raster->forEachPixelMonochrome(PixelCallbackMonochrome{[](ColorMonochrome c, void* context) {
+                                                             uint8_t* p = static_cast<PixelWriter*>(context)->next();
+                                                             if (p != nullptr) p[0] = c.y;
+                                                           },
+                                                           &writer, Owner::Stack});
+  }
   return result;
+}
+
+RasterMonochrome* RasterMonochrome::sharedPlaneOf(Image* image) {
+  auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(image);
+  return yuv == nullptr ? nullptr : yuv->luma().get();
 }
 
 void RasterMonochrome::blit(Image* source, IntPoint2D position, IntBox2D sourceBox, BlendMode blendMode) {

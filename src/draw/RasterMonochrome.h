@@ -18,8 +18,12 @@ class RasterMonochrome : public PackedRasterKind<RasterMonochrome, 1> {
 
   // The file decoded with the decoder's grey conversion.
   static Ref<RasterMonochrome> open(const std::string& path);
-  // A copy for a RasterMonochrome, else one byte per pixel through forEachPixelMonochrome.
+  // A copy for a RasterMonochrome, else one byte per pixel, as forEachPixelMonochrome
+  // gives it (row kernels for the common kinds).
   static Ref<RasterMonochrome> convertFrom(Image* image);
+  // The plane that stands for the image in grey without conversion (a YUV raster's
+  // luma), or null; the image keeps it alive.
+  static RasterMonochrome* sharedPlaneOf(Image* image);
 
   // Unchecked: the caller keeps (x, y) inside.
   uint8_t getPixel(int32_t x, int32_t y) const { return row(y)[x]; }

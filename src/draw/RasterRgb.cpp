@@ -43,6 +43,18 @@ Ref<RasterRgb> RasterRgb::convertFrom(Image* image) {
     }
     return result;
   }
+  if (auto* rgba = dynamic_cast<RasterRgba*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) {
+      const uint8_t* __restrict in = rgba->row(y);
+      uint8_t* __restrict out = result->row(y);
+      for (int32_t x = 0; x < result->width(); ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+      }
+    }
+    return result;
+  }
   PixelWriter writer(*result, 3);
   raster->forEachPixelRgb(PixelCallbackRgb{[](ColorRgb c, void* context) {
                                              uint8_t* p = static_cast<PixelWriter*>(context)->next();

@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "base/Debug.h"
+#include "draw/ColorRows.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
+#include "draw/RasterRgb.h"
+#include "draw/RasterYuv420Semiplanar.h"
 
 namespace stelmar {
 
@@ -22,6 +25,24 @@ Ref<RasterRgba> RasterRgba::convertFrom(Image* image) {
     Debug::error("Unsupported image type in RasterRgba convertFrom");
   }
   Ref<RasterRgba> result = create(raster->width(), raster->height());
+  const int32_t w = result->width();
+  if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) yuvRowToRgba(yuv->luma()->row(y), yuv->chromaRow(y), result->row(y), w);
+    return result;
+  }
+  if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) {
+      const uint8_t* __restrict in = rgb->row(y);
+      uint8_t* __restrict out = result->row(y);
+      for (int32_t x = 0; x < w; ++x, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 255;
+      }
+    }
+    return result;
+  }
   PixelWriter writer(*result, 4);
   raster->forEachPixelRgb(PixelCallbackRgb{[](ColorRgb c, void* context) {
                                              uint8_t* p = static_cast<PixelWriter*>(context)->next();
