@@ -1,6 +1,5 @@
 #include "sensors/RecordedFileSensors.h"
 
-#include <charconv>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -8,6 +7,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "base/TextFields.h"
 #include "base/TextFile.h"
 
 namespace stelmar {
@@ -18,27 +18,6 @@ template <typename Record>
 constexpr size_t kValueCount = 3;
 template <>
 constexpr size_t kValueCount<OrientationMeasurement> = 4;
-
-std::vector<std::string_view> splitAtSpaces(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (true) {
-    const size_t space = line.find(' ', start);
-    if (space == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, space - start));
-    start = space + 1;
-  }
-}
-
-template <typename Number>
-bool parseField(std::string_view text, Number& value) {
-  const char* end = text.data() + text.size();
-  const std::from_chars_result parsed = std::from_chars(text.data(), end, value);
-  return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
-}
 
 template <typename Record>
 bool parseRecord(const std::vector<std::string_view>& fields, Record& record) {
