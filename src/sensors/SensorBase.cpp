@@ -59,10 +59,17 @@ bool MotionSensorBase::writeLog(const std::string& path) {
     Debug::print(format("Couldn't create file: %s", path.c_str()), 4);
     return false;
   }
-  for (const std::string& line : lines) {
-    writer->write(line);
+  try {
+    for (const std::string& line : lines) {
+      writer->write(line);
+    }
+    writer->close();
+  } catch (const Exception&) {
+    // A full or failing device: the recording on disk is incomplete, which the caller
+    // must hear about rather than take the file for the whole log.
+    Debug::print(format("Couldn't write file: %s", path.c_str()), 4);
+    return false;
   }
-  writer->close();
   return true;
 }
 

@@ -58,7 +58,7 @@ class MotionSensorBase : public MotionSensor {
     }
   }
   // Writes every logged line to the path and empties the log, also when the file
-  // cannot be created (reported at level 4, answer false).
+  // cannot be created or a write or the close fails (reported at level 4, answer false).
   bool writeLog(const std::string& path);
   // Removes and answers the logged lines; a sensor whose log is filled on another
   // thread overrides it to take its lock.

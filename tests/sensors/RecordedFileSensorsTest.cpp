@@ -181,3 +181,37 @@ TEST_F(RecordedFileSensors, OrientationAndLensReplay) {
 
 }  // namespace
 }  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// Reaches the log writer with a path of the test's choosing: /dev/full opens, but every
+// write that reaches it fails, either in the close (a short log still in the buffer) or
+// in a write (a log larger than the buffer).
+class WritableGyro : public GyroSensor {
+ public:
+  WritableGyro() : GyroSensor([](DateTime, TimeSpan) { return nullptr; }, TimeSpan::fromTicks(100)) {}
+  void logLines(int count) {
+    for (int i = 0; i < count; ++i) appendLogLine(sampleLogLine(DateTime::fromTicks(1 + i), FloatVector3D{}));
+  }
+  using GyroSensor::writeLog;
+};
+
+TEST(SensorLogWriter, AFailedWriteOrCloseAnswersFailureAndIsReported) {
+  for (int lines : {1, 10000}) {
+    SCOPED_TRACE(lines);
+    WritableGyro gyro;
+    gyro.logLines(lines);
+    LogCapture log;
+    EXPECT_FALSE(gyro.writeLog("/dev/full"));
+    EXPECT_TRUE(log.contains("Couldn't write file: /dev/full"));
+    // The log is emptied all the same, so the next save does not write these again.
+    TempDir dir;
+    EXPECT_TRUE(gyro.writeLog(dir.file("empty")));
+    std::ifstream in(dir.file("empty"));
+    EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof());
+  }
+}
+
+}  // namespace
+}  // namespace stelmar
