@@ -208,6 +208,15 @@ void RgbaRowToLuma_C(const uint8_t* rgba, uint8_t* luma, uint8_t*, int32_t width
   }
 }
 
+void RgbRowToRgba_C(const uint8_t* rgb, uint8_t* rgba, uint8_t*, int32_t width) {
+  for (int32_t i = 0; i < width; ++i, rgb += 3, rgba += 4) {
+    rgba[0] = rgb[0];
+    rgba[1] = rgb[1];
+    rgba[2] = rgb[2];
+    rgba[3] = 255;
+  }
+}
+
 void YuvRowToRgb_Lanes(const uint8_t* __restrict luma, const uint8_t* __restrict chroma, uint8_t* __restrict rgb,
                        int32_t width) {
   int32_t x = 0;
@@ -253,6 +262,7 @@ std::vector<ColorRowVariant> buildVariants() {
       {ColorRowKind::RgbToYuv, "RgbRowToYuv_C", true, nullptr, &RgbRowToYuv_C},
       {ColorRowKind::RgbToYuv, "RgbRowToYuv_" STELMAR_LANES, true, nullptr, &RgbRowToYuv_Lanes},
       {ColorRowKind::RgbaToLuma, "RgbaRowToLuma_C", true, nullptr, &RgbaRowToLuma_C},
+      {ColorRowKind::RgbToRgba, "RgbRowToRgba_C", true, nullptr, &RgbRowToRgba_C},
   };
 #ifdef STELMAR_COLOR_ROWS_X86
   const bool ssse3 = cpuHasSsse3();
@@ -265,6 +275,7 @@ std::vector<ColorRowVariant> buildVariants() {
   v.push_back({ColorRowKind::YuvToRgba, "YuvRowToRgba_AVX2", avx2, &YuvRowToRgba_AVX2, nullptr});
   v.push_back({ColorRowKind::RgbToYuv, "RgbRowToYuv_AVX2", avx2, nullptr, &RgbRowToYuv_AVX2});
   v.push_back({ColorRowKind::RgbaToLuma, "RgbaRowToLuma_AVX2", avx2, nullptr, &RgbaRowToLuma_AVX2});
+  v.push_back({ColorRowKind::RgbToRgba, "RgbRowToRgba_SSSE3", ssse3, nullptr, &RgbRowToRgba_SSSE3});
 #endif
   return v;
 }
@@ -272,7 +283,7 @@ std::vector<ColorRowVariant> buildVariants() {
 // The rows the entry points run: per kind the last supported variant of the list, which
 // is ordered from the reference to the widest instruction set.
 struct ActiveRows {
-  const ColorRowVariant* row[4] = {};
+  const ColorRowVariant* row[5] = {};
 };
 
 const ActiveRows& activeRows() {
@@ -309,6 +320,10 @@ void rgbRowToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t wid
 
 void rgbaRowToLuma(const uint8_t* rgba, uint8_t* luma, int32_t width) {
   activeRows().row[static_cast<int32_t>(ColorRowKind::RgbaToLuma)]->toYuv(rgba, luma, nullptr, width);
+}
+
+void rgbRowToRgba(const uint8_t* rgb, uint8_t* rgba, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::RgbToRgba)]->toYuv(rgb, rgba, nullptr, width);
 }
 
 namespace {

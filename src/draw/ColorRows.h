@@ -24,6 +24,8 @@ void yuvRowToRgba(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int
 void rgbRowToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width);
 // One row of r, g, b, a quadruples into luma bytes (alpha is ignored).
 void rgbaRowToLuma(const uint8_t* rgba, uint8_t* luma, int32_t width);
+// One row of r, g, b triples into r, g, b, 255 quadruples.
+void rgbRowToRgba(const uint8_t* rgb, uint8_t* rgba, int32_t width);
 
 // Whole planes through the rows above, libyuv style: a negative height writes the output
 // rows bottom-up (the image flipped vertically). chromaStride may be 0 for a source
@@ -34,7 +36,7 @@ void rgbaPlaneToLuma(const uint8_t* rgba, int64_t rgbaStride, uint8_t* luma, int
                      int32_t height);
 
 // The compiled variants of every row, for the tests and benchmarks.
-enum class ColorRowKind : int32_t { YuvToRgb, YuvToRgba, RgbToYuv, RgbaToLuma };
+enum class ColorRowKind : int32_t { YuvToRgb, YuvToRgba, RgbToYuv, RgbaToLuma, RgbToRgba };
 using YuvRowFunction = void (*)(const uint8_t* luma, const uint8_t* chroma, uint8_t* out, int32_t width);
 using PackedRowFunction = void (*)(const uint8_t* packed, uint8_t* luma, uint8_t* chroma, int32_t width);
 struct ColorRowVariant {
@@ -42,7 +44,8 @@ struct ColorRowVariant {
   const char* name;
   bool supported;  // whether this machine can run it
   YuvRowFunction fromYuv;      // YuvToRgb, YuvToRgba
-  PackedRowFunction toYuv;     // RgbToYuv, RgbaToLuma (chroma ignored for the latter)
+  // RgbToYuv; RgbaToLuma and RgbToRgba (their output in the luma argument, chroma unused)
+  PackedRowFunction toYuv;
 };
 // Every variant, the references (`..._C`) included.
 const std::vector<ColorRowVariant>& colorRowVariants();

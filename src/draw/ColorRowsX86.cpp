@@ -345,6 +345,26 @@ STELMAR_AVX2 void RgbaRowToLuma_AVX2(const uint8_t* rgba, uint8_t* luma, uint8_t
   RgbaRowToLuma_SSE2(rgba + 4 * x, luma + x, unused, width - x);
 }
 
+// Four pixels per 16-byte store from 12 source bytes; the last group of a block is loaded
+// from 4 bytes earlier so that no load leaves the block's 48 bytes.
+STELMAR_SSSE3 void RgbRowToRgba_SSSE3(const uint8_t* rgb, uint8_t* rgba, uint8_t* unused, int32_t width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+  const __m128i spreadLast = _mm_setr_epi8(4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const uint8_t* in = rgb + 3 * x;
+    auto* out = reinterpret_cast<__m128i*>(rgba + 4 * x);
+    for (int32_t k = 0; k < 3; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12 * k));
+      _mm_storeu_si128(out + k, _mm_or_si128(_mm_shuffle_epi8(bytes, spread), alpha));
+    }
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+    _mm_storeu_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(last, spreadLast), alpha));
+  }
+  RgbRowToRgba_C(rgb + 3 * x, rgba + 4 * x, unused, width - x);
+}
+
 bool cpuHasSsse3() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3");

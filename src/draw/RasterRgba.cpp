@@ -31,16 +31,7 @@ Ref<RasterRgba> RasterRgba::convertFrom(Image* image) {
     return result;
   }
   if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
-    for (int32_t y = 0; y < result->height(); ++y) {
-      const uint8_t* __restrict in = rgb->row(y);
-      uint8_t* __restrict out = result->row(y);
-      for (int32_t x = 0; x < w; ++x, in += 3, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 255;
-      }
-    }
+    for (int32_t y = 0; y < result->height(); ++y) rgbRowToRgba(rgb->row(y), result->row(y), w);
     return result;
   }
   PixelWriter writer(*result, 4);

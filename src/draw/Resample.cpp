@@ -5,6 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace stelmar {
 
 namespace {
@@ -471,6 +477,111 @@ void exactRow(const Job& job, const ColumnTable& t, GatheredRow* slots, int64_t 
   }
 }
 
+// The transformed bilinear rows. The source position of a pixel is the inverse transform
+// of its untransformed grid point (x, y), formed per pixel as
+//   ((a x + e y) + i) + m  and  ((b x + f y) + j) + n
+// in float, as the per-pixel form writes it: a x and b x are the same for every row, e y
+// and f y for every column, so each pixel costs three additions per axis, four lanes at
+// a time. Stepping the position by increments (in fixed point or float) would round
+// differently from this sum, so the products are kept per column instead.
+struct TransformedColumns {
+  std::vector<float> ax, bx;   // a x and b x per column
+  std::vector<float> fx, gx0;  // the column fraction and 1 - fraction
+  bool noFraction = true;      // every column fraction is 0
+  // Scratch for one row: the truncated source position, x = -1 where it is off the source.
+  std::vector<int32_t> qx, qy;
+};
+
+TransformedColumns transformedColumns(const Job& job, const std::vector<int64_t>& colX,
+                                      const std::vector<float>& colF) {
+  TransformedColumns t;
+  const size_t columns = colX.size();
+  // Padded to whole lanes; the padding columns are computed and never stored.
+  const size_t padded = (columns + 3) / 4 * 4;
+  t.ax.assign(padded, 0.0f);
+  t.bx.assign(padded, 0.0f);
+  t.fx.assign(columns, 0.0f);
+  t.gx0.assign(columns, 1.0f);
+  t.qx.assign(padded, -1);
+  t.qy.assign(padded, 0);
+  for (size_t k = 0; k < columns; ++k) {
+    const float xf = static_cast<float>(colX[k]);
+    t.ax[k] = job.inv.a * xf;
+    t.bx[k] = job.inv.b * xf;
+    t.fx[k] = colF[k];
+    t.gx0[k] = 1.0f - colF[k];
+    if (colF[k] != 0.0f) t.noFraction = false;
+  }
+  return t;
+}
+
+// The source positions of one row into t.qx, t.qy. A truncated position lies in
+// [0, size) exactly when the float lies in (-1, size), NaN excluded; positions outside
+// are never converted to int, where they might not fit.
+void transformedPositions(const Job& job, TransformedColumns& t, int64_t y) {
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = int32_t __attribute__((vector_size(16)));
+  const Affine& tf = job.inv;
+  const float yf = static_cast<float>(y);
+  const float ey = tf.e * yf;
+  const float fy = tf.f * yf;
+  const Floats zero = {};
+  const Floats minusOne = zero - 1.0f;
+  const Floats width = zero + static_cast<float>(job.W);
+  const Floats height = zero + static_cast<float>(job.H);
+  const size_t padded = t.ax.size();
+  for (size_t k = 0; k < padded; k += 4) {
+    Floats ax;
+    Floats bx;
+    std::memcpy(&ax, t.ax.data() + k, sizeof(ax));
+    std::memcpy(&bx, t.bx.data() + k, sizeof(bx));
+    const Floats sx = ((ax + ey) + tf.i) + tf.m;
+    const Floats sy = ((bx + fy) + tf.j) + tf.n;
+    const Ints inside = (sx > minusOne) & (sx < width) & (sy > minusOne) & (sy < height);
+    const Ints qx = __builtin_convertvector(inside ? sx : zero, Ints);
+    const Ints qy = __builtin_convertvector(inside ? sy : zero, Ints);
+    const Ints x = inside ? qx : Ints{} - 1;
+    std::memcpy(t.qx.data() + k, &x, sizeof(x));
+    std::memcpy(t.qy.data() + k, &qy, sizeof(qy));
+  }
+}
+
+template <int32_t PS>
+void transformedRow(const Job& job, TransformedColumns& t, int64_t y, float fy, uint8_t* __restrict out) {
+  transformedPositions(job, t, y);
+  const size_t columns = t.fx.size();
+  const int32_t* __restrict qx = t.qx.data();
+  const int32_t* __restrict qy = t.qy.data();
+  const uint8_t* __restrict src = job.src;
+  const int64_t stride = job.srcStride;
+  if (fy == 0.0f && t.noFraction) {
+    // Every weight on the first sample: the blend gives it unchanged.
+    for (size_t k = 0; k < columns; ++k, out += PS) {
+      const uint8_t* p = qx[k] < 0 ? job.background : src + qy[k] * stride + static_cast<int64_t>(qx[k]) * PS;
+      for (int32_t ch = 0; ch < PS; ++ch) out[ch] = p[ch];
+    }
+    return;
+  }
+  const float gy0 = 1.0f - fy;
+  for (size_t k = 0; k < columns; ++k, out += PS) {
+    if (qx[k] < 0) {
+      copyPixel(out, job.background, PS);
+      continue;
+    }
+    const float a = gy0 * t.gx0[k];
+    const float b = gy0 * t.fx[k];
+    const float c = fy * t.gx0[k];
+    const float d = fy * t.fx[k];
+    // The neighbours are clamped to the last column and row instead of read outside.
+    const uint8_t* p00 = src + qy[k] * stride + static_cast<int64_t>(qx[k]) * PS;
+    const uint8_t* p10 = qx[k] + 1 < job.W ? p00 + PS : p00;
+    const int64_t down = qy[k] + 1 < job.H ? stride : 0;
+    for (int32_t ch = 0; ch < PS; ++ch) {
+      out[ch] = blend(p00[ch], p10[ch], p00[down + ch], p10[down + ch], a, b, c, d);
+    }
+  }
+}
+
 void bilinear(const Job& job) {
   const float vw = static_cast<float>(job.viewport.size.x);
   const float vh = static_cast<float>(job.viewport.size.y);
@@ -500,6 +611,8 @@ void bilinear(const Job& job) {
   }
   ColumnTable table;
   GatheredRow slots[2];
+  TransformedColumns transformed;
+  if (!job.identity) transformed = transformedColumns(job, colX, colF);
   if (job.identity) {
     table = columnTable(job, colX, colF);
     for (GatheredRow& slot : slots) {
@@ -550,37 +663,79 @@ void bilinear(const Job& job) {
       continue;
     }
 
-    for (int32_t k = 0; k < columns; ++k, out += ps) {
-      const float fx = colF[static_cast<size_t>(k)];
-      const float xf = static_cast<float>(colX[static_cast<size_t>(k)]);
-      const float yf = static_cast<float>(y);
-      const Affine& tf = job.inv;
-      int32_t qx;
-      int32_t qy;
-      if (!sourceIndex(tf.a * xf + tf.e * yf + tf.i + tf.m, job.W, &qx) ||
-          !sourceIndex(tf.b * xf + tf.f * yf + tf.j + tf.n, job.H, &qy)) {
-        copyPixel(out, job.background, ps);
-        continue;
-      }
-      const float a = (1.0f - fy) * (1.0f - fx);
-      const float b = (1.0f - fy) * fx;
-      const float c = fy * (1.0f - fx);
-      const float d = fy * fx;
-      // Under a transform or flip the neighbour can lie past the last column or row:
-      // it is clamped to the edge instead of read outside the source.
-      const int32_t qx1 = std::min(qx + 1, job.W - 1);
-      const int32_t qy1 = std::min(qy + 1, job.H - 1);
-      const uint8_t* r0 = job.src + static_cast<int64_t>(qy) * job.srcStride;
-      const uint8_t* r1 = job.src + static_cast<int64_t>(qy1) * job.srcStride;
-      const uint8_t* p00 = r0 + static_cast<int64_t>(qx) * ps;
-      const uint8_t* p10 = r0 + static_cast<int64_t>(qx1) * ps;
-      const uint8_t* p01 = r1 + static_cast<int64_t>(qx) * ps;
-      const uint8_t* p11 = r1 + static_cast<int64_t>(qx1) * ps;
-      for (int32_t ch = 0; ch < ps; ++ch) {
-        out[ch] = blend(p00[ch], p10[ch], p01[ch], p11[ch], a, b, c, d);
-      }
+    switch (ps) {
+      case 1: transformedRow<1>(job, transformed, y, fy, out); break;
+      case 2: transformedRow<2>(job, transformed, y, fy, out); break;
+      case 3: transformedRow<3>(job, transformed, y, fy, out); break;
+      default: transformedRow<4>(job, transformed, y, fy, out); break;
     }
   }
+}
+
+// An untransformed draw at 1:1 takes every pixel unchanged: the column position is
+// box x + i exactly (no fraction, so the bilinear blend gives its first sample and the
+// nearest sampler the same pixel), mirrored under a flip. When every column of the
+// viewport lies on the source, each row is one copy, or one reversed copy under flipX;
+// rows off the source get the background. Answers false, having written nothing, when
+// some column is off the source.
+template <int32_t PS>
+void reversedCopy(uint8_t* __restrict out, const uint8_t* __restrict last, int64_t columns) {
+  int64_t k = 0;
+  if constexpr (PS == 1 || PS == 2) {
+    // Sixteen bytes reversed as 16-bit lanes (word shuffles every vector unit has), then,
+    // for single bytes, the two bytes of each lane swapped.
+#if defined(__SSE2__)
+    for (; k + 16 / PS <= columns; k += 16 / PS) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last - (k + 16 / PS - 1) * PS));
+      v = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+      if constexpr (PS == 1) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * PS), v);
+    }
+#elif defined(__ARM_NEON)
+    for (; k + 16 / PS <= columns; k += 16 / PS) {
+      uint8x16_t v = vld1q_u8(last - (k + 16 / PS - 1) * PS);
+      v = PS == 1 ? vrev64q_u8(v) : vreinterpretq_u8_u16(vrev64q_u16(vreinterpretq_u16_u8(v)));
+      vst1q_u8(out + k * PS, vextq_u8(v, v, 8));
+    }
+#endif
+  }
+  for (; k < columns; ++k) {
+    for (int32_t ch = 0; ch < PS; ++ch) out[k * PS + ch] = last[-k * PS + ch];
+  }
+}
+
+bool unitCopy(const Job& job) {
+  const int32_t ps = job.pixelSize;
+  const int64_t firstX = static_cast<int64_t>(job.srcBox.leftTop.x) + job.cols.begin;
+  const int64_t lastX = static_cast<int64_t>(job.srcBox.leftTop.x) + job.cols.end - 1;
+  // The source columns of the first and last viewport column, both on the source.
+  const int64_t x0 = job.flipX ? job.W - 1 - firstX : firstX;
+  const int64_t x1 = job.flipX ? job.W - 1 - lastX : lastX;
+  if (std::min(x0, x1) < 0 || std::max(x0, x1) >= job.W) return false;
+  const int64_t columns = job.cols.end - job.cols.begin;
+  for (int32_t j = job.rows.begin; j < job.rows.end; ++j) {
+    const int64_t sy = static_cast<int64_t>(job.srcBox.leftTop.y) + j;
+    const int64_t y = job.flipY ? job.H - 1 - sy : sy;
+    uint8_t* out = job.dst + static_cast<int64_t>(job.viewport.leftTop.y + j) * job.dstStride +
+                   static_cast<int64_t>(job.viewport.leftTop.x + job.cols.begin) * ps;
+    if (y < 0 || y >= job.H) {
+      for (int64_t k = 0; k < columns; ++k) copyPixel(out + k * ps, job.background, ps);
+      continue;
+    }
+    const uint8_t* row = job.src + y * job.srcStride;
+    if (!job.flipX) {
+      std::memmove(out, row + x0 * ps, static_cast<size_t>(columns * ps));
+      continue;
+    }
+    const uint8_t* last = row + x0 * ps;
+    switch (ps) {
+      case 1: reversedCopy<1>(out, last, columns); break;
+      case 2: reversedCopy<2>(out, last, columns); break;
+      case 3: reversedCopy<3>(out, last, columns); break;
+      default: reversedCopy<4>(out, last, columns); break;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -621,6 +776,10 @@ void _resizePacked(RasterPacked& target, int32_t pixelSize, const uint8_t* sourc
   job.inv = Affine{inv.a, inv.e, inv.i, inv.m, inv.b, inv.f, inv.j, inv.n};
   job.background = background;
   if (job.rows.begin >= job.rows.end || job.cols.begin >= job.cols.end) return;
+  // A draw onto its own source is left to the samplers, which it has always gone through.
+  const bool unit = job.identity && srcBox.size.x == viewport.size.x && srcBox.size.y == viewport.size.y &&
+                    job.src != job.dst;
+  if (unit && unitCopy(job)) return;
   if (interpolate) {
     bilinear(job);
   } else {

@@ -40,7 +40,7 @@ TEST(ColorRowVariantsTest, ReferencesAreListedFirstAndNamedSo) {
       EXPECT_EQ(name.substr(name.size() - 2), "_C") << name;
     }
   }
-  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST(ColorRowVariantsTest, EveryVariantEqualsItsReference) {
@@ -67,15 +67,16 @@ TEST(ColorRowVariantsTest, EveryVariantEqualsItsReference) {
         ASSERT_EQ(got.bytes(), expected.bytes());
         ASSERT_TRUE(got.guardIntact()) << "written past the row";
       } else {
-        const size_t in = w * (v.kind == ColorRowKind::RgbToYuv ? 3 : 4);
+        const size_t in = w * (v.kind == ColorRowKind::RgbaToLuma ? 4 : 3);
+        const size_t out = v.kind == ColorRowKind::RgbToRgba ? 4 * w : w;
         const bool withChroma = v.kind == ColorRowKind::RgbToYuv;
         KernelBuffer packed(in, misalignment);
         packed.randomise(random);
         for (const bool chromaToo : {false, true}) {
           if (chromaToo && !withChroma) continue;
-          KernelBuffer expectedLuma(w, 0);
+          KernelBuffer expectedLuma(out, 0);
           KernelBuffer expectedChroma(chromaBytes, 0);
-          KernelBuffer luma(w, misalignment);
+          KernelBuffer luma(out, misalignment);
           KernelBuffer chroma(chromaBytes, misalignment);
           reference.toYuv(packed.data(), expectedLuma.data(), chromaToo ? expectedChroma.data() : nullptr, width);
           v.toYuv(packed.data(), luma.data(), chromaToo ? chroma.data() : nullptr, width);

@@ -68,9 +68,10 @@ uint8_t blendReference(float p00, float p10, float p01, float p11, float fx, flo
 
 void referenceBilinear(std::vector<uint8_t>& target, int32_t targetWidth, int32_t targetHeight, int32_t targetStride,
                        const RasterPacked& source, int32_t ps, IntBox2D box, IntBox2D viewport, bool flipX,
-                       bool flipY, const uint8_t* background) {
+                       bool flipY, const uint8_t* background, const FloatTransform3D* transform = nullptr) {
   const int32_t W = source.width();
   const int32_t H = source.height();
+  const FloatTransform3D inv = transform == nullptr ? FloatTransform3D::identity() : FloatTransform3D::inverse(*transform);
   for (int32_t j = 0; j < viewport.size.y; ++j) {
     const int64_t ty = static_cast<int64_t>(viewport.leftTop.y) + j;
     if (ty < 0 || ty >= targetHeight) continue;
@@ -79,16 +80,27 @@ void referenceBilinear(std::vector<uint8_t>& target, int32_t targetWidth, int32_
       const int64_t tx = static_cast<int64_t>(viewport.leftTop.x) + i;
       if (tx < 0 || tx >= targetWidth) continue;
       uint8_t* out = target.data() + ty * targetStride + tx * ps;
-      const Sample sx = sampleAt(box.leftTop.x, box.size.x, viewport.size.x, i, W, flipX);
-      if (sx.index < 0 || sx.index >= W || sy.index < 0 || sy.index >= H) {
+      Sample sx = sampleAt(box.leftTop.x, box.size.x, viewport.size.x, i, W, flipX);
+      Sample syq = sy;
+      if (transform != nullptr) {
+        // The untransformed grid point carried by the inverse, truncated; the fractions
+        // stay those of the grid.
+        const float xf = static_cast<float>(sx.index);
+        const float yf = static_cast<float>(sy.index);
+        const float qx = std::trunc(inv.a * xf + inv.e * yf + inv.i + inv.m);
+        const float qy = std::trunc(inv.b * xf + inv.f * yf + inv.j + inv.n);
+        sx.index = qx >= 0.0f && qx < static_cast<float>(W) ? static_cast<int64_t>(qx) : -1;
+        syq.index = qy >= 0.0f && qy < static_cast<float>(H) ? static_cast<int64_t>(qy) : -1;
+      }
+      if (sx.index < 0 || sx.index >= W || syq.index < 0 || syq.index >= H) {
         std::copy(background, background + ps, out);
         continue;
       }
       const int64_t x1 = std::min<int64_t>(sx.index + 1, W - 1);
-      const int64_t y1 = std::min<int64_t>(sy.index + 1, H - 1);
+      const int64_t y1 = std::min<int64_t>(syq.index + 1, H - 1);
       for (int32_t ch = 0; ch < ps; ++ch) {
         const auto at = [&](int64_t x, int64_t y) { return static_cast<float>(source.row(int32_t(y))[x * ps + ch]); };
-        out[ch] = blendReference(at(sx.index, sy.index), at(x1, sy.index), at(sx.index, y1), at(x1, y1), sx.fraction,
+        out[ch] = blendReference(at(sx.index, syq.index), at(x1, syq.index), at(sx.index, y1), at(x1, y1), sx.fraction,
                                  sy.fraction);
       }
     }
@@ -190,6 +202,63 @@ TEST(FastResampleTest, BilinearRowsEqualThePerPixelReference) {
     ++cases;
   }
   EXPECT_GT(cases, 2000);
+}
+
+// Draws through a transform (rotations, scalings, shifts that move the source partly or
+// wholly away, mirrorings) at equal and other sizes, with flips and partial viewports:
+// every byte as the per-pixel form gives it.
+TEST(FastResampleTest, TransformedBilinearEqualsThePerPixelReference) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int32_t> pixelSize(1, 4);
+  std::uniform_int_distribution<int32_t> small(0, 6);
+  std::uniform_real_distribution<float> angle(-0.6f, 0.6f);
+  std::uniform_real_distribution<float> scale(0.5f, 2.0f);
+  std::uniform_real_distribution<float> shift(-20.0f, 20.0f);
+  for (int32_t round = 0; round < 1500; ++round) {
+    const int32_t ps = pixelSize(random);
+    const int32_t W = std::uniform_int_distribution<int32_t>(1, 70)(random);
+    const int32_t H = std::uniform_int_distribution<int32_t>(1, 30)(random);
+    Ref<RasterPacked> source = makeRaster(ps, W, H, W * ps + small(random));
+    fillRandom(*source, random);
+    const IntBox2D box = IntBox2D::createFromValues(0, 0, W, H);
+    // Mostly the size the video path draws at (no fractions), else another size.
+    const bool sameSize = small(random) < 4;
+    const int32_t vw = sameSize ? W : viewSizeFor(W, random);
+    const int32_t vh = sameSize ? H : std::min(viewSizeFor(H, random), 40);
+    if (static_cast<int64_t>(vw) * ps > 3000) continue;
+    IntBox2D viewport = IntBox2D::createFromValues(0, 0, vw, vh);
+    int32_t tw = vw;
+    int32_t th = vh;
+    if (small(random) == 0) {
+      tw = std::max(1, vw + small(random) - 3);
+      th = std::max(1, vh + small(random) - 3);
+      viewport.leftTop = IntPoint2D{small(random) - 3, small(random) - 3};
+    }
+    const float c = std::cos(angle(random));
+    const float sn = std::sin(angle(random));
+    const float k = scale(random);
+    FloatTransform3D transform = FloatTransform3D::identity();
+    transform.a = k * c;
+    transform.b = k * sn;
+    transform.e = -k * sn;
+    transform.f = k * c;
+    transform.m = shift(random);
+    transform.n = shift(random);
+    if (small(random) == 0) transform.a = -transform.a;  // a mirror
+    const int32_t targetStride = tw * ps + small(random);
+    Ref<RasterPacked> target = makeRaster(ps, tw, th, targetStride);
+    fillRandom(*target, random);
+    const bool flipX = small(random) == 0;
+    const bool flipY = small(random) == 0;
+    const uint8_t background[4] = {11, 22, 33, 44};
+    std::vector<uint8_t> expected(target->data(), target->data() + target->buffer()->size());
+    referenceBilinear(expected, tw, th, targetStride, *source, ps, box, viewport, flipX, flipY, background, &transform);
+    _resizePacked(*target, ps, source->data(), *source, box, viewport, transform, true, flipX, flipY, background);
+    const std::vector<uint8_t> got(target->data(), target->data() + target->buffer()->size());
+    ASSERT_TRUE(got == expected) << firstDifference(got, expected, targetStride) << "; pixel size " << ps << ", source "
+                                 << W << " x " << H << " onto " << vw << " x " << vh << (flipX ? ", flip x" : "")
+                                 << (flipY ? ", flip y" : "");
+  }
 }
 
 // Camera-sized frames at the ratios the video path uses.
