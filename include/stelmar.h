@@ -268,8 +268,8 @@ STELMAR_EXPORT stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result*
 STELMAR_EXPORT stelmar_image* stelmar_result_get_output_image(stelmar_result* result) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void* stelmar_result_get_user_data(stelmar_result* result) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_fence* stelmar_result_get_fence(stelmar_result* result) STELMAR_NOEXCEPT;
-/* Releases the result and closes its fence descriptor. NULL is ignored. A second free of
- * a result the context still holds is reported at level 4 and does nothing. */
+/* Releases the result and closes its fence descriptor. NULL is ignored. A result freed a
+ * second time, or one only passed to a callback, is reported at level 4 and left alone. */
 STELMAR_EXPORT void stelmar_result_free(stelmar_result* result) STELMAR_NOEXCEPT;
 /* A new descriptor for the fence, which the caller owns and closes; -1 when the fence
  * holds none. */

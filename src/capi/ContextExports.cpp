@@ -4,10 +4,12 @@
 
 #include "settings/Settings.h"
 #include "context/ProcessingContext.h"
+#include "context/SensorLoggerContext.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
 #include "capi/Handles.h"
+#include "capi/HostResults.h"
 #include "draw/Image.h"
 #include "stelmar.h"
 
@@ -39,10 +41,10 @@ stelmar_context* stelmar_context_new(stelmar_settings* settings) noexcept {
   using stelmar::Debug;
   Debug::print("Enter stelmar_context_new", 0);
   std::unique_ptr<stelmar::Settings> owned(&stelmar::objectOf<stelmar::Settings>(settings, __func__, "settings is NULL"));
-  if (owned->getSensorLoggerEnabled() == 1) {
-    Debug::error("stelmar_context_new: the sensor-logging context is not built yet; it comes with the motion sensors");
-  }
-  stelmar::StelmarContext* context = stelmar::ProcessingContext::create(std::move(owned)).release();
+  stelmar::StelmarContext* context = owned->getSensorLoggerEnabled() == 1
+                                         ? static_cast<stelmar::StelmarContext*>(
+                                               stelmar::SensorLoggerContext::create(std::move(owned)).release())
+                                         : stelmar::ProcessingContext::create(std::move(owned)).release();
   Debug::print("Exit stelmar_context_new", 0);
   return reinterpret_cast<stelmar_context*>(context);
 }
@@ -62,7 +64,7 @@ void stelmar_context_flush(stelmar_context* context) noexcept { contextOf(contex
 
 stelmar_result* stelmar_context_process(stelmar_context* context, stelmar_input* input) noexcept {
   stelmar::StelmarContext& target = contextOf(context, __func__);
-  return reinterpret_cast<stelmar_result*>(target.process(inputOf(input, __func__)).release());
+  return reinterpret_cast<stelmar_result*>(stelmar::HostResults::handOut(target.process(inputOf(input, __func__))));
 }
 
 void stelmar_context_send(stelmar_context* context, stelmar_input* input) noexcept {

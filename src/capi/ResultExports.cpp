@@ -1,6 +1,7 @@
 // The result and fence exports.
 #include "capi/CRecords.h"
 #include "capi/Handles.h"
+#include "capi/HostResults.h"
 #include "context/Result.h"
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -50,10 +51,10 @@ stelmar_fence* stelmar_result_get_fence(stelmar_result* result) noexcept {
 void stelmar_result_free(stelmar_result* result) noexcept {
   if (result == nullptr) return;
   auto* held = reinterpret_cast<stelmar::Result*>(result);
-  // While the context still holds the result, a second free can be told apart from the
-  // first; giving the hold back again would free the result under the context.
-  if (!held->giveBackHostHold()) {
-    stelmar::Debug::print(std::string(__func__) + ": the result was already freed by the host", 4);
+  if (!stelmar::HostResults::takeBack(held)) {
+    stelmar::Debug::print(std::string(__func__) +
+                              ": the result was already freed by the host, or was only lent to its callback",
+                          4);
     return;
   }
   held->decrement();

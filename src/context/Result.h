@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -56,10 +55,6 @@ class Result : public RefCounted {
   void setUserData(void* userData) { userData_ = userData; }
   Image* getInputImage() const { return inputImage_.get(); }
 
-  // Marks the host's hold as given back; false when the host had given it back already
-  // (a second stelmar_result_free of a result that something else still holds).
-  bool giveBackHostHold() { return !hostHoldGivenBack_.exchange(true, std::memory_order_acq_rel); }
-
   ResultFence& getFence() const { return *fence_; }
   // Closes the current descriptor and keeps the new fence.
   void setFence(std::unique_ptr<ResultFence> fence);
@@ -81,7 +76,6 @@ class Result : public RefCounted {
   bool wait();
 
  private:
-  std::atomic<bool> hostHoldGivenBack_{false};
   explicit Result(int32_t status);
   ~Result() override = default;
 

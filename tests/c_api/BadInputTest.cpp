@@ -133,9 +133,9 @@ std::vector<Case> cases() {
          stelmar_context_free(stelmar_context_new(settings));
        },
        Outcome::returns, "Render mode 7 is none of 0, 3 and 4: the context renders nothing"},
-      {"result freed twice while the context holds it",
+      {"result freed twice",
        [] {
-         stelmar_context* context = context_c_test::newCpuContext(2);
+         stelmar_context* context = context_c_test::newCpuContext();
          context_c_test::HostFrame frame(64, 48);
          stelmar_result* result = stelmar_context_process(context, context_c_test::inputOf(frame, 1));
          stelmar_result_free(result);
