@@ -6,8 +6,9 @@ lib=$1
 header=$2
 
 declared=$(grep -oE '\bstelmar_[a-z0-9_]+\s*\(' "$header" | sed -E 's/\s*\($//' | sort -u)
-# Defined, exported dynamic symbols: skip undefined (UND) entries and the version node itself.
-exported=$(readelf --dyn-syms --wide "$lib" | awk 'NR>3 && $7 != "UND" && $8 != "" {print $8}' | sort -u)
+# Defined, exported dynamic symbols: skip undefined (UND) entries, local section symbols
+# (ARM links put .init and .data there; they are not exported) and the version node.
+exported=$(readelf --dyn-syms --wide "$lib" | awk 'NR>3 && $7 != "UND" && $5 != "LOCAL" && $8 != "" {print $8}' | sort -u)
 
 status=0
 names=$(echo "$exported" | sed -E 's/@.*//' | sort -u | grep -v '^LIBSTELMAR$' || true)
