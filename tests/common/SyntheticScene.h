@@ -39,6 +39,8 @@
 //   PatchMotion measurePatchMotion(a, b, ...)    per-patch shifts on a grid
 //   RotationFit fitCameraRotation(patches, f)    global rotation + zoom + shift fit and
 //                                                the RMS residual that it cannot explain
+//   meanPatchShift(a, b, ...)                    the mean shift of a patch grid
+//   bandRms(series, rateHz, lowHz, highHz)       the RMS of a series within a band
 
 #include <algorithm>
 #include <cmath>
@@ -464,6 +466,38 @@ inline RotationFit fitCameraRotation(const std::vector<PatchShift>& patches, dou
   }
   fit.residualRms = patches.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(patches.size()));
   return fit;
+}
+
+// The mean of the shifts of b against a over a patch grid (measurePatchMotion): one
+// patch's estimate wanders by about 0.1 px between frames resampled at different
+// subpixel phases, and the mean of a grid lowers that noise.
+inline Shift meanPatchShift(const Plane& a, const Plane& b, int columns, int rows, int size, double coverage) {
+  Shift mean;
+  const std::vector<PatchShift> patches = measurePatchMotion(a, b, columns, rows, size, coverage);
+  for (const PatchShift& p : patches) {
+    mean.dx += p.shift.dx / static_cast<double>(patches.size());
+    mean.dy += p.shift.dy / static_cast<double>(patches.size());
+    mean.peak += p.shift.peak / static_cast<double>(patches.size());
+  }
+  return mean;
+}
+
+// The RMS of the part of a series (sampled at rateHz) between lowHz and highHz, from
+// its discrete Fourier transform: the jitter a stabilizer is meant to remove, apart
+// from the slow intended motion and its mean.
+inline double bandRms(const std::vector<double>& series, double rateHz, double lowHz, double highHz) {
+  const size_t n = series.size();
+  double power = 0.0;
+  for (size_t bin = 1; bin < n / 2; ++bin) {
+    const double hz = static_cast<double>(bin) * rateHz / static_cast<double>(n);
+    if (hz < lowHz || hz > highHz) continue;
+    std::complex<double> sum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      sum += series[i] * std::polar(1.0, -2.0 * M_PI * static_cast<double>(bin * i) / static_cast<double>(n));
+    }
+    power += 2.0 * std::norm(sum) / static_cast<double>(n * n);
+  }
+  return std::sqrt(power);
 }
 
 }  // namespace synthetic
