@@ -6,6 +6,10 @@
 
 #include <GLES3/gl3.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,12 +17,18 @@
 
 #include "base/Exception.h"
 #include "gpu/opengl/Context.h"
+#include "gpu/GpuImage.h"
+#include "gpu/OpenGLContext.h"
 #include "gpu/opengl/FenceFuture.h"
+#include "draw/RasterMonochrome.h"
+#include "draw/RasterUv.h"
+#include "draw/RasterYuv420Semiplanar.h"
 
 namespace stelmar {
 namespace {
 
 Context* gContext = nullptr;
+OpenGLContext* gImages = nullptr;
 
 struct Plane {
   int32_t format;
@@ -92,29 +102,101 @@ void BM_NativeFenceCreateAndWait(benchmark::State& state) {
   }
 }
 
+// From the GPU finishing (the GL wait on the fence's own sync object returns) to the
+// portable fence's descriptor becoming readable: the waiter thread's wake-up. Manual
+// time: the figure is that latency alone.
+void BM_NativeFenceSignalLatency(benchmark::State& state) {
+  auto texture = gContext->createTexture(1, 64, 64, 256, nullptr, 1);
+  auto framebuffer = gContext->createFramebufferObject(*texture, 64, 64);
+  for (auto _ : state) {
+    framebuffer->bind();
+    framebuffer->clear();
+    framebuffer->unbind();
+    NativeFenceFuture fence(*gContext);
+    fence.sync();
+    const int fd = fence.dupFd();
+    fence.wait();
+    const auto done = std::chrono::steady_clock::now();
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, -1);
+    const auto readable = std::chrono::steady_clock::now();
+    close(fd);
+    state.SetIterationTime(std::chrono::duration<double>(readable - done).count());
+  }
+}
+
+// The library's own NV12 upload (both planes into their textures) and grey read-back
+// (readPacked: four texels to an RGBA pixel, read, unpacked), each finished before the
+// clock stops; the memcpy of the same bytes is the floor.
+void BM_Nv12Upload_Stelmar(benchmark::State& state) {
+  Ref<RasterYuv420Semiplanar> frame = RasterYuv420Semiplanar::create(1920, 1080);
+  for (int64_t i = 0; i < frame->luma()->buffer()->size(); ++i) frame->luma()->data()[i] = static_cast<uint8_t>(i * 7);
+  Ref<GpuYuv420Semiplanar> gpu = GpuYuv420Semiplanar::create(gImages, frame->size());
+  for (auto _ : state) {
+    gpu->upload(frame.get());
+    glFinish();
+  }
+}
+
+void BM_Nv12Upload_Memcpy(benchmark::State& state) {
+  const size_t bytes = size_t{1920} * 1080 * 3 / 2;
+  std::vector<uint8_t> source(bytes, 1), target(bytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+
+void BM_ReadPackedLuma_Stelmar(benchmark::State& state) {
+  Ref<Image> gpu = gImages->createMonochrome(IntVector2D{1920, 1080});
+  Ref<RasterMonochrome> raster = RasterMonochrome::newWithStride(1920, 1080, 1920);
+  auto* image = dynamic_cast<GpuImage*>(gpu.get());
+  for (auto _ : state) {
+    image->toRasterDefault(raster.get());
+    benchmark::DoNotOptimize(raster->data());
+  }
+}
+
+void BM_ReadPackedLuma_Memcpy(benchmark::State& state) {
+  const size_t bytes = size_t{1920} * 1080;
+  std::vector<uint8_t> source(bytes, 1), target(bytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+
 BENCHMARK(BM_UploadReadBack_R8_1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_R8_1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadReadBack_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FenceCreateAndClientWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeFenceSignalLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12Upload_Stelmar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12Upload_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadPackedLuma_Stelmar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadPackedLuma_Memcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace stelmar
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::unique_ptr<stelmar::Context> context;
+  std::unique_ptr<stelmar::OpenGLContext> context;
   try {
-    context = stelmar::Context::createPbuffer(nullptr);
+    context = stelmar::OpenGLContext::createFromContext(stelmar::Context::createPbuffer(nullptr));
   } catch (const stelmar::Exception& e) {
     std::fprintf(stderr, "bench_gpu: no GL context: %s\n", e.what());
     return 1;
   }
-  stelmar::gContext = context.get();
+  stelmar::gContext = &context->glContext();
+  stelmar::gImages = context.get();
   std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   stelmar::gContext = nullptr;
+  stelmar::gImages = nullptr;
+  context.reset();
   return 0;
 }

@@ -12,6 +12,7 @@
   X(profilerModule)          \
   X(fourierModule)           \
   X(colorConvertModule)      \
+  X(fenceWaiterModule)       \
   X(calibrationModule)       \
   X(deviceCalibrationsModule) \
   X(effectShadersModule)     \

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +18,7 @@
 #include "LogCapture.h"
 #include "Raises.h"
 #include "gpu/egl/EGLExtensions.h"
+#include "gpu/egl/FenceWaiter.h"
 #include "gpu/egl/NativeFence.h"
 #include "gpu/opengl/Fence.h"
 #include "gpu/opengl/FenceFuture.h"
@@ -125,6 +128,60 @@ TEST_F(FenceTest, FenceFutureIsAPromise) {
   EXPECT_TRUE(future->wait());
   EXPECT_TRUE(future->waitFor(TimeSpan::zero()));
   EXPECT_FALSE(future->cancel());
+}
+
+int32_t threadCount() {
+  int32_t count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(dir);
+  }
+  return count;
+}
+
+// Many portable fences in flight share the display's one waiter thread, which signals
+// every descriptor; stopping the waiter (as the display's teardown does) first signals
+// what is still pending, and the next fence starts a new one.
+TEST_F(FenceTest, PortableFencesShareOneWaiterThread) {
+  const EGLDisplay display = eglGetCurrentDisplay();
+  FenceWaiter::stopForDisplay(display);
+  const int32_t before = threadCount();
+  std::vector<std::unique_ptr<PortableNativeFence>> fences;
+  std::vector<int> fds;
+  int32_t most = before;
+  for (int i = 0; i < 20; ++i) {
+    draw(i % 5 == 0 ? 200 : 1);
+    fences.push_back(std::make_unique<PortableNativeFence>(display));
+    fences.back()->sync();
+    fds.push_back(fences.back()->dupFd());
+    ASSERT_GE(fds.back(), 0);
+    most = std::max(most, threadCount());
+  }
+  EXPECT_TRUE(FenceWaiter::running(display));
+  EXPECT_LE(most, before + 1) << "a thread per fence";
+  fences.clear();
+  for (const int fd : fds) {
+    EXPECT_TRUE(readable(fd, 60000));
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    close(fd);
+  }
+
+  draw(kSlow);
+  PortableNativeFence pending(display);
+  pending.sync();
+  const int fd = pending.dupFd();
+  FenceWaiter::stopForDisplay(display);
+  EXPECT_FALSE(FenceWaiter::running(display));
+  EXPECT_TRUE(readable(fd, 0)) << "stopped before signalling a pending fence";
+  close(fd);
+  PortableNativeFence next(display);
+  next.sync();
+  EXPECT_TRUE(FenceWaiter::running(display));
+  const int nextFd = next.dupFd();
+  EXPECT_TRUE(readable(nextFd, 60000));
+  close(nextFd);
 }
 
 TEST_F(FenceTest, NativeFenceDescriptorsBecomeReadableAfterADraw) {

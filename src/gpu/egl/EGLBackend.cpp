@@ -10,6 +10,7 @@
 #include "base/Exception.h"
 #include "gpu/egl/EglCalls.h"
 #include "gpu/egl/EglChecks.h"
+#include "gpu/egl/FenceWaiter.h"
 
 namespace stelmar {
 namespace {
@@ -221,6 +222,9 @@ void EGLBackend::dispose() {
     std::lock_guard<std::mutex> lock(gDisplayMutex);
     if (gDisplayUsers == 1) {
       terminated = true;
+      // The fence waiter waits on this display's sync objects: it signals what is
+      // pending and ends before the display goes.
+      FenceWaiter::stopForDisplay(display_);
       terminateResult = egl.terminate(display_);
     }
     gDisplayUsers -= 1;

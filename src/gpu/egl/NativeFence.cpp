@@ -2,12 +2,14 @@
 
 #include <GLES3/gl3.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "base/Debug.h"
 #include "gpu/egl/EGLExtensions.h"
+#include "gpu/egl/FenceWaiter.h"
 
 namespace stelmar {
 namespace {
@@ -39,67 +41,49 @@ std::unique_ptr<NativeFence> NativeFence::create(EGLDisplay display) {
 
 PortableNativeFence::PortableNativeFence(EGLDisplay display) : display_(display) {}
 
+// As when each fence had its own thread, which the destructor joined, a fence goes only
+// once its work is done and every descriptor it handed out is readable.
 PortableNativeFence::~PortableNativeFence() {
-  // The waiter owns the write end until the work is done; a descriptor handed out
-  // earlier is signalled by then, whoever holds it.
-  if (waiter_.joinable()) {
-    waiter_.join();
+  if (readFd_ >= 0) {
+    pollfd p{readFd_, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
   }
-  closeQuietly(writeFd_);
   closeQuietly(readFd_);
-  if (sync_ != EGL_NO_SYNC_KHR) {
-    EGLExtensions::destroySync(display_, sync_);
-  }
 }
 
 void PortableNativeFence::sync() {
-  if (sync_ != EGL_NO_SYNC_KHR || finished_) {
+  if (sync_ != nullptr || finished_) {
     return;
   }
-  sync_ = EGLExtensions::createSync(display_, EGL_SYNC_FENCE_KHR, nullptr);
+  const EGLSyncKHR sync = EGLExtensions::createSync(display_, EGL_SYNC_FENCE_KHR, nullptr);
   glFlush();
-  if (sync_ == EGL_NO_SYNC_KHR) {
+  if (sync == EGL_NO_SYNC_KHR) {
     // Nothing to wait on later: finish the work now so that "no descriptor" is true.
     glFinish();
     finished_ = true;
     return;
   }
-  // Made after the sync object, so that neither a missing entry point nor a failed
-  // pipe leaves descriptors behind (the destructor deletes the sync object).
+  sync_ = std::make_shared<SharedSync>(display_, sync);
+  // Made after the sync object, so that a failed pipe leaves no descriptors behind (the
+  // shared holder deletes the sync object).
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     Debug::error("Failed to create the pipe of a native fence");
   }
   readFd_ = fds[0];
-  writeFd_ = fds[1];
-  const EGLDisplay display = display_;
-  const EGLSyncKHR sync = sync_;
-  const int writeFd = writeFd_;
-  writeFd_ = -1;  // the waiter closes it
-  waiter_ = std::thread([display, sync, writeFd] {
-    // No GL context is current on this thread, so no flush bit: sync() flushed. A
-    // driver may end even an unbounded wait early; only a failure (the sync or display
-    // is gone, so nothing is left to wait for) also ends the wait.
-    while (EGLExtensions::clientWaitSync(display, sync, 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
-    }
-    const char byte = 1;
-    ssize_t written;
-    do {
-      written = write(writeFd, &byte, 1);
-    } while (written < 0 && errno == EINTR);
-    close(writeFd);
-  });
+  FenceWaiter::signalWhenDone(sync_, fds[1]);
 }
 
 bool PortableNativeFence::clientWait(EGLTimeKHR timeoutNanoseconds) {
   if (finished_) {
     return true;
   }
-  if (sync_ == EGL_NO_SYNC_KHR) {
+  if (sync_ == nullptr) {
     return false;
   }
-  return waitSucceeded(
-      EGLExtensions::clientWaitSync(display_, sync_, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, timeoutNanoseconds));
+  return waitSucceeded(EGLExtensions::clientWaitSync(display_, sync_->sync(), EGL_SYNC_FLUSH_COMMANDS_BIT_KHR,
+                                                     timeoutNanoseconds));
 }
 
 int32_t PortableNativeFence::dupFd() { return duplicate(readFd_); }

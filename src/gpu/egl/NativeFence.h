@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace stelmar {
 
@@ -32,10 +31,13 @@ class NativeFence {
   static std::unique_ptr<NativeFence> create(EGLDisplay display);
 };
 
-// The portable fence: an EGL_KHR_fence_sync object and a pipe. A waiter thread waits
-// for the sync object, then writes one byte and closes the pipe's write end, so the
-// read end polls readable for good (data, then end of file). When no sync object can
-// be made, sync finishes the GL work at once and the fence has no descriptor.
+class SharedSync;
+
+// The portable fence: an EGL_KHR_fence_sync object and a pipe. The display's fence
+// waiter (FenceWaiter) waits for the sync object, then writes one byte and closes the
+// pipe's write end, so the read end polls readable for good (data, then end of file).
+// When no sync object can be made, sync finishes the GL work at once and the fence has
+// no descriptor.
 class PortableNativeFence final : public NativeFence {
  public:
   explicit PortableNativeFence(EGLDisplay display);
@@ -47,11 +49,9 @@ class PortableNativeFence final : public NativeFence {
 
  private:
   EGLDisplay display_;
-  EGLSyncKHR sync_ = EGL_NO_SYNC_KHR;
+  std::shared_ptr<SharedSync> sync_;  // shared with the waiter until it has signalled
   int readFd_ = -1;
-  int writeFd_ = -1;
   bool finished_ = false;
-  std::thread waiter_;
 };
 
 // The device fence over EGL_ANDROID_native_fence_sync. When the driver refuses the

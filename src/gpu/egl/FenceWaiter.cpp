@@ -1,0 +1,138 @@
+#include "gpu/egl/FenceWaiter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "base/CleanupRegistry.h"
+#include "base/Module.h"
+#include "gpu/egl/EGLExtensions.h"
+
+namespace stelmar {
+namespace {
+
+// The waiters by display. Lock order: the backend's display mutex, then this one; a
+// waiter's own mutex is never held while this one is taken.
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::pair<EGLDisplay, std::unique_ptr<FenceWaiter>>> waiters;
+};
+
+// Never destroyed: a fence may be signalled while static objects are destroyed; the
+// threads are stopped by the display's teardown or the library's unload.
+Registry& registry() {
+  static Registry* r = new Registry;
+  return *r;
+}
+
+void signalPipe(int writeFd) {
+  const char byte = 1;
+  ssize_t written;
+  do {
+    written = write(writeFd, &byte, 1);
+  } while (written < 0 && errno == EINTR);
+  close(writeFd);
+}
+
+std::unique_ptr<FenceWaiter> takeWaiter(EGLDisplay display) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = std::find_if(r.waiters.begin(), r.waiters.end(), [&](const auto& w) { return w.first == display; });
+  if (it == r.waiters.end()) return nullptr;
+  std::unique_ptr<FenceWaiter> waiter = std::move(it->second);
+  r.waiters.erase(it);
+  return waiter;
+}
+
+void stopWaiters(void*) { FenceWaiter::stopAll(); }
+
+}  // namespace
+
+Module& fenceWaiterModule() {
+  static Module module("FenceWaiter", {}, [] {
+    CleanupRegistry::registerClosure(Closure<>{&stopWaiters, nullptr, Owner::Static}, 0);
+  });
+  return module;
+}
+
+SharedSync::~SharedSync() {
+  if (sync_ != EGL_NO_SYNC_KHR) EGLExtensions::destroySync(display_, sync_);
+}
+
+void FenceWaiter::signalWhenDone(std::shared_ptr<SharedSync> sync, int writeFd) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const EGLDisplay display = sync->display();
+  auto it = std::find_if(r.waiters.begin(), r.waiters.end(), [&](const auto& w) { return w.first == display; });
+  if (it == r.waiters.end()) {
+    r.waiters.emplace_back(display, std::make_unique<FenceWaiter>(display));
+    it = std::prev(r.waiters.end());
+  }
+  it->second->add(Pending{std::move(sync), writeFd});
+}
+
+void FenceWaiter::stopForDisplay(EGLDisplay display) {
+  // Joined outside the registry's lock: a fence of another display may be queued meanwhile.
+  takeWaiter(display).reset();
+}
+
+void FenceWaiter::stopAll() {
+  std::vector<std::pair<EGLDisplay, std::unique_ptr<FenceWaiter>>> all;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    all.swap(r.waiters);
+  }
+  all.clear();
+}
+
+bool FenceWaiter::running(EGLDisplay display) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return std::any_of(r.waiters.begin(), r.waiters.end(), [&](const auto& w) { return w.first == display; });
+}
+
+FenceWaiter::FenceWaiter(EGLDisplay display) : display_(display), thread_([this] { run(); }) {}
+
+FenceWaiter::~FenceWaiter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_one();
+  thread_.join();
+}
+
+void FenceWaiter::add(Pending pending) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(std::move(pending));
+  }
+  changed_.notify_one();
+}
+
+void FenceWaiter::run() {
+  for (;;) {
+    Pending next;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      // A stop still signals what is pending: every descriptor handed out must turn
+      // readable once its work is done.
+      if (pending_.empty()) return;
+      next = std::move(pending_.front());
+      pending_.pop_front();
+    }
+    // No GL context is current on this thread, so no flush bit: the fence flushed. A
+    // driver may end even an unbounded wait early; only a failure (nothing is left to
+    // wait for) also ends it.
+    while (EGLExtensions::clientWaitSync(display_, next.sync->sync(), 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
+    }
+    signalPipe(next.writeFd);
+  }
+}
+
+}  // namespace stelmar
