@@ -5,6 +5,7 @@
 #include "pipeline/MainGraph.h"
 #include "pipeline/ProxyNode.h"
 #include "pipeline/RootGraph.h"
+#include "pipeline/SensorPollFilter.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
@@ -36,10 +37,12 @@ Graph* StelmarContext::buildGraph(Settings& settings, ImageContext* imageContext
   if (settings.getAutoZoomSettings().getMode() != 0 && settings.getTrackerSettings().getMode() == 0) {
     settings.getTrackerSettings().setMode(1);
   }
-  if (settings.getSensorLoggerEnabled() == 1) {
-    Debug::error("The sensor-logging graph is not built yet: it comes with the motion sensors");
-  }
   auto graph = std::make_unique<Graph>(imageContext);
+  if (settings.getSensorLoggerEnabled() == 1) {
+    auto poll = std::make_unique<SensorPollFilter>(settings.getMotionSensorSettings());
+    graph->setRoot(std::make_unique<GraphIoWrapper>(std::move(poll)));
+    return graph.release();
+  }
   auto root = std::make_unique<RootGraph>(&settings, warpStage);
   RootGraph* rootGraph = root.get();
   auto wrapper = std::make_unique<GraphIoWrapper>(std::move(root));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,10 +30,15 @@ TEST(ContextCStress, StartStopFlushFromSeveralThreadsWhileOthersProcessAndSend) 
   constexpr int kFrames = 30;
   std::atomic<int> running{2 * kHosts};
   std::atomic<int> ownUserData{0};
+  // The graph renders into a host's frame after process or send has returned (a
+  // placeholder answer, a result delivered later), so, as a host must, the test keeps
+  // every frame's memory until the context has stopped.
+  std::vector<std::unique_ptr<HostFrame>> frames;
+  for (int t = 0; t < 2 * kHosts; ++t) frames.push_back(std::make_unique<HostFrame>(32, 32));
   std::vector<std::thread> threads;
   for (int t = 0; t < kHosts; ++t) {
     threads.emplace_back([&, t] {
-      HostFrame frame(32, 32);
+      const HostFrame& frame = *frames[static_cast<size_t>(2 * t)];
       for (int i = 0; i < kFrames; ++i) {
         const int tag = t * 100 + i;
         stelmar_result* result = stelmar_context_process(context, inputOf(frame, tag));
@@ -42,7 +48,7 @@ TEST(ContextCStress, StartStopFlushFromSeveralThreadsWhileOthersProcessAndSend) 
       --running;
     });
     threads.emplace_back([&, t] {
-      HostFrame frame(32, 32);
+      const HostFrame& frame = *frames[static_cast<size_t>(2 * t + 1)];
       for (int i = 0; i < kFrames; ++i) stelmar_context_send(context, inputOf(frame, 5000 + t * 100 + i));
       --running;
     });

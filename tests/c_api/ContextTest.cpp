@@ -28,10 +28,12 @@ TEST(ContextC, LatencyZeroAnswersStatusZeroWithTheTargetOrInputImageAndNoFence) 
   EXPECT_EQ(stelmar_result_get_output_image(own), frame.image());
   EXPECT_EQ(stelmar_result_get_user_data(own), userDataOf(1));
   EXPECT_EQ(stelmar_fence_duplicate_fd(stelmar_result_get_fence(own)), -1);
-  // The crop region is the whole-frame region moved to the left-top origin.
+  // The warp shows 0.999 of the identity frame, centred, from the left-top origin.
   const stelmar_int_box_2d crop = stelmar_result_get_crop_region(own);
-  EXPECT_EQ(crop.left_top.x, 32);
-  EXPECT_EQ(crop.left_top.y, 24);
+  EXPECT_EQ(crop.left_top.x, 1);
+  EXPECT_EQ(crop.left_top.y, 1);
+  EXPECT_EQ(crop.size.x, 63);
+  EXPECT_EQ(crop.size.y, 47);
   stelmar_result_free(own);
 
   stelmar_result* targeted = stelmar_context_process(context, inputOf(frame, 2, target.image()));
@@ -44,16 +46,16 @@ TEST(ContextC, LatencyZeroAnswersStatusZeroWithTheTargetOrInputImageAndNoFence) 
   stelmar_context_free(context);
 }
 
-// Inputs of different widths tell the frames apart: a result's crop region is moved by
-// half the width of the input whose frame filled it.
+// Inputs of widths doubling from call to call tell the frames apart: the crop region of
+// a result lies between half and all of the width of the input whose frame filled it.
 TEST(ContextC, LatencyTwoAnswersTwoPlaceholdersThenTheOutputOfTheInputTwoBefore) {
   stelmar_context* context = newCpuContext(2);
   stelmar_context_start(context);
   std::vector<std::unique_ptr<HostFrame>> frames;
   std::vector<std::unique_ptr<HostFrame>> targets;
   for (int k = 1; k <= 5; ++k) {
-    frames.push_back(std::make_unique<HostFrame>(32 + 16 * k, 32));
-    targets.push_back(std::make_unique<HostFrame>(32 + 16 * k, 32));
+    frames.push_back(std::make_unique<HostFrame>(32 << k, 32));
+    targets.push_back(std::make_unique<HostFrame>(32 << k, 32));
     stelmar_result* result = stelmar_context_process(context, inputOf(*frames.back(), k, targets.back()->image()));
     EXPECT_EQ(stelmar_result_get_user_data(result), userDataOf(k));
     if (k <= 2) {
@@ -68,7 +70,9 @@ TEST(ContextC, LatencyTwoAnswersTwoPlaceholdersThenTheOutputOfTheInputTwoBefore)
     } else {
       EXPECT_EQ(stelmar_result_get_status(result), STELMAR_RESULT_STATUS_OK) << "call " << k;
       EXPECT_EQ(stelmar_result_get_output_image(result), targets.back()->image());
-      EXPECT_EQ(stelmar_result_get_crop_region(result).left_top.x, (32 + 16 * (k - 2)) / 2) << "call " << k;
+      const int32_t cropWidth = stelmar_result_get_crop_region(result).size.x;
+      EXPECT_GT(cropWidth, (32 << (k - 2)) / 2) << "call " << k;
+      EXPECT_LE(cropWidth, 32 << (k - 2)) << "call " << k;
     }
     stelmar_result_free(result);
   }
@@ -120,7 +124,9 @@ TEST(ContextC, SetProxyOnContextsWithoutProxyReportsAndLinksNothing) {
     stelmar_context_set_proxy(a, b);
     lines = log.lines();
   }
+  // Each context's calibration stage notes first that no device name was given.
   const std::vector<std::string> expected = {
+      "No calibration used", "No calibration used",
       "Context should be configured as proxy source before setting up connection!",
       "Context should be configured as proxy target before setting up connection!"};
   EXPECT_EQ(lines, expected);

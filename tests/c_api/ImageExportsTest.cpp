@@ -98,20 +98,21 @@ TEST(ImageExportsTest, HostNv12FrameSavesAsPngIntoNewDirectories) {
   EXPECT_EQ(luma[4], 77);
 }
 
-TEST(ImageExportsTest, OddSizesUseTheirLastPartialBlocks) {
-  // 5 x 3: three pairs per chroma row (six bytes), two chroma rows; the last column and
-  // the last row of pixels take the third pair and the second row. The host vectors are
-  // exactly that large, so the sanitizer build sees any read beyond them.
+TEST(ImageExportsTest, OddSizesUseTheirLastPartialColumnAndTheRowAbove) {
+  // 5 x 3 at stride 6: the host gives (6 x 3) / 2 = 9 chroma bytes, one whole chroma row
+  // of three pairs. The last column takes the third pair; the last row of pixels, whose
+  // chroma row would lie past those bytes, takes the row above. The host vectors are
+  // exactly that large, so the sanitizer build sees any access beyond them.
   const int32_t width = 5;
   const int32_t height = 3;
   const int32_t stride = 6;
   std::vector<uint8_t> luma(static_cast<size_t>(stride) * height, 128);
-  std::vector<uint8_t> chroma(static_cast<size_t>(stride) * ((height + 1) / 2), 128);
-  // Pair (2, 0) is (0, 0) and pair (0, 1) is (255, 255); the others stay neutral.
+  std::vector<uint8_t> chroma(static_cast<size_t>(stride) * height / 2, 128);
+  // Pair (2, 0) is (0, 0) and pair (0, 0) is (255, 255); pair (1, 0) stays neutral.
+  chroma[0] = 255;
+  chroma[1] = 255;
   chroma[4] = 0;
   chroma[5] = 0;
-  chroma[static_cast<size_t>(stride)] = 255;
-  chroma[static_cast<size_t>(stride) + 1] = 255;
   stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(width, height, stride, luma.data(), chroma.data());
   ASSERT_NE(image, nullptr);
   const SavedPng png = saveAndRead(image, "odd/frame.png");
@@ -122,12 +123,11 @@ TEST(ImageExportsTest, OddSizesUseTheirLastPartialBlocks) {
   const std::vector<int> fromZero = {0, 255, 0};
   const std::vector<int> fromFull = {255, 0, 255};
   const std::vector<int> grey = {128, 128, 128};
-  EXPECT_EQ(rgb(4, 0), fromZero);
-  EXPECT_EQ(rgb(4, 1), fromZero);
-  EXPECT_EQ(rgb(3, 0), grey);
-  EXPECT_EQ(rgb(0, 2), fromFull);
-  EXPECT_EQ(rgb(1, 2), fromFull);
-  EXPECT_EQ(rgb(4, 2), grey);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(rgb(4, y), fromZero) << y;
+    EXPECT_EQ(rgb(0, y), fromFull) << y;
+    EXPECT_EQ(rgb(3, y), grey) << y;
+  }
 }
 
 TEST(ImageExportsTest, RefusesBadHostValues) {

@@ -76,13 +76,16 @@ TEST(ResultFields, PlaceholderAnswersEmptyValuesAndTheInputsUserData) {
   stelmar_context_free(context);
 }
 
-// No stage of this graph moves the crop, so the header's region is the empty box at
-// the image centre; the result moves it by half the input size, truncated.
-TEST(ResultFields, CropRegionMovesByHalfTheInputSize) {
+// An identity camera model at zoom 1 and crop factor 1: the warp shows 0.999 of the
+// frame around its centre, truncated, and the result moves it to the left-top origin.
+TEST(ResultFields, IdentityModelCropsTheCentredFrameScaledBy0999) {
   struct Row {
-    int32_t width, height, left, top;
+    int32_t width, height, left, top, cropWidth, cropHeight;
   };
-  const Row rows[] = {{64, 48, 32, 24}, {65, 49, 32, 24}, {3, 1, 1, 0}, {1, 2, 0, 1}};
+  const Row rows[] = {{1920, 1080, 1, 1, 1918, 1078},
+                      {1280, 720, 1, 1, 1278, 719},
+                      {64, 48, 1, 1, 63, 47},
+                      {65, 49, 0, 0, 64, 48}};
   // Without synchronisation a CPU result still has no native fence.
   stelmar_context* context = cpuContext(0, 0);
   stelmar_context_start(context);
@@ -94,8 +97,8 @@ TEST(ResultFields, CropRegionMovesByHalfTheInputSize) {
     const stelmar_int_box_2d crop = stelmar_result_get_crop_region(result);
     EXPECT_EQ(crop.left_top.x, row.left) << row.width << " x " << row.height;
     EXPECT_EQ(crop.left_top.y, row.top) << row.width << " x " << row.height;
-    EXPECT_EQ(crop.size.x, 0);
-    EXPECT_EQ(crop.size.y, 0);
+    EXPECT_EQ(crop.size.x, row.cropWidth) << row.width << " x " << row.height;
+    EXPECT_EQ(crop.size.y, row.cropHeight) << row.width << " x " << row.height;
     EXPECT_EQ(stelmar_fence_duplicate_fd(stelmar_result_get_fence(result)), -1);
     stelmar_result_free(result);
   }
@@ -107,7 +110,7 @@ struct Delivered {
   std::mutex mutex;
   std::vector<int> statuses;
   std::vector<bool> hasImage;
-  std::vector<int32_t> cropLeft;
+  std::vector<int32_t> cropWidth;
 };
 Delivered* gDelivered = nullptr;
 
@@ -115,7 +118,7 @@ void keep(stelmar_result* result, void*) {
   std::lock_guard<std::mutex> lock(gDelivered->mutex);
   gDelivered->statuses.push_back(stelmar_result_get_status(result));
   gDelivered->hasImage.push_back(stelmar_result_get_output_image(result) != nullptr);
-  gDelivered->cropLeft.push_back(stelmar_result_get_crop_region(result).left_top.x);
+  gDelivered->cropWidth.push_back(stelmar_result_get_crop_region(result).size.x);
 }
 
 // Frames that leave the graph only because it is flushed give status 1, although they
@@ -128,7 +131,7 @@ TEST(ResultFields, FlushedFramesAnswerStatusOneWithAnOutputImage) {
   stelmar_context_start(context);
   std::vector<std::unique_ptr<Nv12>> frames;
   for (int32_t k = 1; k <= 3; ++k) {
-    frames.push_back(std::make_unique<Nv12>(20 * k, 16));
+    frames.push_back(std::make_unique<Nv12>(16 << k, 16));
     stelmar_context_send(context, inputFor(*frames.back(), nullptr));
   }
   stelmar_context_flush(context);
@@ -137,8 +140,13 @@ TEST(ResultFields, FlushedFramesAnswerStatusOneWithAnOutputImage) {
   gDelivered = nullptr;
   EXPECT_EQ(delivered.statuses, (std::vector<int>{0, 1, 1}));
   EXPECT_EQ(delivered.hasImage, (std::vector<bool>{true, true, true}));
-  // Each result is filled from its own input's frame.
-  EXPECT_EQ(delivered.cropLeft, (std::vector<int32_t>{10, 20, 30}));
+  // Each result is filled from its own input's frame: its crop lies between half and all
+  // of that input's width, which doubles from input to input.
+  ASSERT_EQ(delivered.cropWidth.size(), 3u);
+  for (int32_t k = 1; k <= 3; ++k) {
+    EXPECT_GT(delivered.cropWidth[static_cast<size_t>(k - 1)], (16 << k) / 2) << k;
+    EXPECT_LE(delivered.cropWidth[static_cast<size_t>(k - 1)], 16 << k) << k;
+  }
 }
 
 TEST(ResultFields, FreeingNullIsHarmless) { stelmar_result_free(nullptr); }

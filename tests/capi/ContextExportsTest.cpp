@@ -13,7 +13,7 @@ namespace {
 using context_test::cpuSettings;
 
 // Creation and release through the exports trace at level 0 exactly: one level up
-// nothing is printed.
+// only the calibration stage's note of the missing device name is printed (at level 3).
 TEST(ContextExports, NewAndFreeTraceAtLevelZeroOnly) {
   auto newAndFree = [] {
     stelmar_context_free(stelmar_context_new(reinterpret_cast<stelmar_settings*>(cpuSettings().release())));
@@ -21,7 +21,7 @@ TEST(ContextExports, NewAndFreeTraceAtLevelZeroOnly) {
   {
     LogCapture quieter(1);
     newAndFree();
-    EXPECT_EQ(quieter.lines(), std::vector<std::string>{});
+    EXPECT_EQ(quieter.lines(), std::vector<std::string>{"No calibration used"});
   }
   LogCapture log(0);
   newAndFree();

@@ -8,24 +8,36 @@
 #include "context/ContextParts.h"
 #include "context/InputHandle.h"
 #include "draw/Image.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "graph/FrameHeader.h"
 #include "graph/Node.h"
 
 namespace stelmar::context_test {
 
-// An image that counts the live instances, so a test sees every image freed.
-class CountedImage : public Image {
+// An image that counts the live instances, so a test sees every image freed. It is a
+// real YUV raster, since the output stage renders every frame through the warp.
+class CountedImage : public RasterYuv420Semiplanar {
  public:
   static inline std::atomic<int32_t> live{0};
 
-  CountedImage(int32_t width, int32_t height) : Image(width, height) { ++live; }
+  CountedImage(int32_t width, int32_t height) : CountedImage(RasterYuv420Semiplanar::create(width, height)) {}
 
   Ref<Image> resizeTo(IntVector2D size) override { return makeRef<CountedImage>(size.x, size.y); }
-  Ref<Image> copy() override { return makeRef<CountedImage>(width(), height()); }
-  float distance(Image*, IntBox2D) override { return 0.0f; }
+  Ref<Image> create(IntVector2D size) override { return makeRef<CountedImage>(size.x, size.y); }
+  Ref<Image> copy() override {
+    Ref<CountedImage> copied = makeRef<CountedImage>(width(), height());
+    copied->copyFrom(*this);
+    return copied;
+  }
 
  protected:
   ~CountedImage() override { --live; }
+
+ private:
+  explicit CountedImage(Ref<RasterYuv420Semiplanar> planes)
+      : RasterYuv420Semiplanar(planes->luma(), planes->chroma()) {
+    ++live;
+  }
 };
 
 // Proposes each frame's own sensitivity back, so a result tells which input's frame

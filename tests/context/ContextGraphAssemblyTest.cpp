@@ -11,6 +11,8 @@
 #include "pipeline/MainGraph.h"
 #include "pipeline/WarpNode.h"
 #include "pipeline/FenceNode.h"
+#include "pipeline/GpuAdapters.h"
+#include "pipeline/OutputStage.h"
 #include "settings/MetaSlots.h"
 #include "pipeline/RootGraph.h"
 #include "base/Version.h"
@@ -49,14 +51,16 @@ std::vector<int32_t> delayLengths(const MainGraph& main) {
   return lengths;
 }
 
-TEST(ContextGraphAssembly, CpuModeChainsMainGraphThenLockFilterAndTheMainGraphPassesFramesOn) {
+TEST(ContextGraphAssembly, CpuModeChainsMainGraphOutputStageListenersAndLockFilter) {
   auto settings = cpuSettings();
   Built built = build(*settings);
   ASSERT_NE(built.main, nullptr);
   const auto& children = built.root->getChildren();
-  ASSERT_EQ(children.size(), 2u);
+  ASSERT_EQ(children.size(), 4u);
   EXPECT_EQ(children[0].get(), built.main);
-  EXPECT_NE(dynamic_cast<GraphicBufferLockFilter*>(children[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<CpuOutputStage*>(children[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<NotifyListenersFilter*>(children[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<GraphicBufferLockFilter*>(children[3].get()), nullptr);
   // Latency 0 and no gyro: the warp node is the group's only stage.
   ASSERT_EQ(built.main->getChildren().size(), 1u);
   EXPECT_NE(dynamic_cast<WarpNode*>(built.main->getChildren()[0].get()), nullptr);
@@ -175,6 +179,12 @@ std::vector<std::string> childrenOf(const NodeGroup& group) {
       names.push_back("lock");
     } else if (dynamic_cast<const FenceNode*>(node) != nullptr) {
       names.push_back("fence");
+    } else if (dynamic_cast<const OutputStage*>(node) != nullptr) {
+      names.push_back("output");
+    } else if (dynamic_cast<const NotifyListenersFilter*>(node) != nullptr) {
+      names.push_back("notify");
+    } else if (dynamic_cast<const ToGpu*>(node) != nullptr) {
+      names.push_back("toGpu");
     } else {
       names.push_back("other");
     }
@@ -182,9 +192,10 @@ std::vector<std::string> childrenOf(const NodeGroup& group) {
   return names;
 }
 
-// The root graph's recipe reads the render plan: the CPU mode locks the host's graphic
-// buffers around its render when it renders an output, the YUV-optimised mode fences
-// the frame's GPU work, and an unknown mode gets neither.
+// The root graph's recipe reads the render plan: the CPU mode renders into the host's
+// buffer and then locks the host's graphic buffers, the GPU modes upload first (their
+// output stages are not built yet), the YUV-optimised mode fences the frame's GPU work,
+// and an unknown mode is treated as a GPU mode without fence.
 TEST(ContextGraphAssembly, RenderPlanPlacesTheLockAndFenceStages) {
   LogCapture quiet(5);
   struct Case {
@@ -193,7 +204,11 @@ TEST(ContextGraphAssembly, RenderPlanPlacesTheLockAndFenceStages) {
     std::vector<std::string> children;
   };
   const Case cases[] = {
-      {4, 1, {"main", "lock"}}, {4, 0, {"main"}}, {0, 1, {"main"}}, {3, 1, {"main", "fence"}}, {7, 1, {"main"}},
+      {4, 1, {"main", "output", "notify", "lock"}},
+      {4, 0, {"main"}},
+      {0, 1, {"toGpu", "main", "notify"}},
+      {3, 1, {"toGpu", "main", "notify", "fence"}},
+      {7, 1, {"toGpu", "main", "notify"}},
   };
   for (const Case& c : cases) {
     auto settings = std::make_unique<Settings>();

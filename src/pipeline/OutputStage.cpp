@@ -1,0 +1,75 @@
+#include "pipeline/OutputStage.h"
+
+#include "base/Debug.h"
+#include "draw/DrawState.h"
+#include "draw/Image.h"
+#include "graph/FrameHeader.h"
+
+namespace stelmar {
+
+std::unique_ptr<OutputStage> OutputStage::create(Settings& settings) {
+  if (settings.getRenderOutputImage() == 0) return nullptr;
+  if (settings.getRenderPlan().imageContext == ImageContextKind::cpu) {
+    return std::make_unique<CpuOutputStage>(settings.getOutputAllocator());
+  }
+  return nullptr;
+}
+
+void OutputStage::ensureOutputImage(const Frame& frame) {
+  FrameHeader* header = frame.getHeader();
+  if (header->getOutputImage() != nullptr) return;
+  if (allocator_) {
+    Ref<Image> allocated = allocator_(frame);
+    header->setOutputImage(allocated.get());
+  }
+  if (header->getOutputImage() != nullptr) return;
+  Debug::print("Failed to allocate output image!", 4);
+  Image* input = header->getInputImage() != nullptr ? header->getInputImage() : frame.getContent();
+  IntVector2D size = header->getOutputSize();
+  // A header without a requested size gets the input's, rather than an empty image.
+  if (static_cast<int64_t>(size.x) * size.y <= 0) size = input->size();
+  Ref<Image> fallback = input->create(size);
+  header->setOutputImage(fallback.get());
+}
+
+Frame OutputStage::apply(Frame frame) {
+  FrameHeader* header = frame.getHeader();
+  if (header == nullptr) Debug::error("OutputStage: a frame without header has no output image");
+  ensureOutputImage(frame);
+  Ref<Image> src = source(frame);
+  Ref<Image> dst = destination(frame);
+  Debug::errorIf(src.get() == dst.get(), "Output buffer cannot be same as input buffer");
+  if (flipX_ || flipY_) {
+    Ref<Image> rendered = dst->create(dst->size());
+    header->runRenderTask(src.get(), rendered.get());
+    DrawState::create(dst.get()).setInputImage(rendered.get()).setFlipX(flipX_).setFlipY(flipY_).draw();
+  } else {
+    header->runRenderTask(src.get(), dst.get());
+  }
+  Frame result = frame;
+  result.setContent(adoptContent(std::move(dst)));
+  return result;
+}
+
+Ref<Image> CpuOutputStage::source(const Frame& frame) {
+  Image* content = frame.getContent();
+  // The host renders in place: the task must not read what it is overwriting.
+  if (frame.getHeader()->getOutputImage() == content) return content->copy();
+  return Ref<Image>::share(content);
+}
+
+Ref<Image> CpuOutputStage::destination(const Frame& frame) {
+  return Ref<Image>::share(frame.getHeader()->getOutputImage());
+}
+
+std::unique_ptr<NotifyListenersFilter> NotifyListenersFilter::create(const Settings& settings) {
+  if (settings.getRenderOutputImage() == 0) return nullptr;
+  return std::make_unique<NotifyListenersFilter>();
+}
+
+Frame NotifyListenersFilter::apply(Frame frame) {
+  if (FrameHeader* header = frame.getHeader()) header->notifyFrameListeners(frame.getContent());
+  return frame;
+}
+
+}  // namespace stelmar

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "settings/Settings.h"
+#include "graph/Node.h"
+
+namespace stelmar {
+
+// Turns a processed frame into the frame the host receives: makes sure the header has
+// an output image (asking the settings' output allocator when the host gave none), runs
+// the header's render task from the render mode's source into its destination, and
+// makes the destination the content. The warp node stored the render task; a header
+// that never got one is drawn unchanged.
+class OutputStage : public FilterNode {
+ public:
+  explicit OutputStage(OutputAllocator allocator) : allocator_(std::move(allocator)) {}
+  // None when the settings do not render the output image, and for the GPU render
+  // modes, whose output stages are not built yet.
+  static std::unique_ptr<OutputStage> create(Settings& settings);
+
+  Frame apply(Frame frame) override;
+
+  // What the render task reads from, and draws into. The source may be made here (an
+  // upload or a copy); it then lives only while the frame is rendered.
+  virtual Ref<Image> source(const Frame& frame) = 0;
+  virtual Ref<Image> destination(const Frame& frame) = 0;
+  // Whether the destination is the host's own buffer. Such a stage applies the output
+  // coordinate flip itself, since a converter after it would draw into a new image that
+  // never reaches the host.
+  virtual bool drawsIntoHostBuffer() const = 0;
+
+  // Mirrors the rendered output; only for stages that draw into the host's buffer.
+  void setOutputFlip(bool flipX, bool flipY) {
+    flipX_ = flipX;
+    flipY_ = flipY;
+  }
+  bool outputFlipX() const { return flipX_; }
+  bool outputFlipY() const { return flipY_; }
+
+ private:
+  void ensureOutputImage(const Frame& frame);
+
+  OutputAllocator allocator_;
+  bool flipX_ = false;
+  bool flipY_ = false;
+};
+
+// The CPU render mode: from the content (a copy when the host renders in place) into
+// the header's output image, the host's buffer.
+class CpuOutputStage : public OutputStage {
+ public:
+  using OutputStage::OutputStage;
+
+  Ref<Image> source(const Frame& frame) override;
+  Ref<Image> destination(const Frame& frame) override;
+  bool drawsIntoHostBuffer() const override { return true; }
+};
+
+// Hands the frame's content to the listeners the host attached to the input.
+class NotifyListenersFilter : public FilterNode {
+ public:
+  // None when the settings do not render the output image.
+  static std::unique_ptr<NotifyListenersFilter> create(const Settings& settings);
+
+  Frame apply(Frame frame) override;
+};
+
+}  // namespace stelmar
