@@ -17,6 +17,7 @@
 #include "stabilizer/BlurAnalyzerNode.h"
 #include "stabilizer/GyroOrientationNode.h"
 #include "stabilizer/LensCorrectionNode.h"
+#include "stabilizer/MotionCsvNode.h"
 #include "stabilizer/RollingShutterRowNodes.h"
 #include "stabilizer/StabilizerNode.h"
 #include "stabilizer/StabilizerStepTwoNode.h"
@@ -143,6 +144,7 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   keep(chainNodes_, BlurAnalyzerNode::create(&settings));
   LookAheadFilter* post = addDelay(settings.postDelay());
   keep(chainNodes_, StabilizerStepTwoNode::create(settings, post));
+  keep(chainNodes_, MotionCsvNode::create(settings.getGeneralSettings()));
   addDelay(settings.autoZoomDelay());
 
   // The undelayed chain completes every frame's camera model.
