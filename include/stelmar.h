@@ -372,8 +372,9 @@ STELMAR_EXPORT void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) 
 /* A YUV 4:2:0 semi-planar image over the buffer, which it takes over: luma rows of
  * `stride` bytes, (height + 1) / 2 chroma rows from `chroma_offset` bytes on. The buffer
  * is locked once for reading to learn its address. Values that cannot describe such an
- * image, or a lock that writes no address, end the process with a message. The caller
- * holds one count on the image. */
+ * image, an image that does not fit the buffer's own size, row stride and rows (chroma
+ * rows after the luma rows), or a lock that writes no address, end the process with a
+ * message. The caller holds one count on the image. */
 STELMAR_EXPORT stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buffer* buffer,
                                                                            int32_t width, int32_t height,
                                                                            int32_t stride,

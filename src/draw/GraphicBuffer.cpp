@@ -1,5 +1,6 @@
 #include "draw/GraphicBuffer.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <climits>
 #include <cstdlib>
@@ -151,6 +152,22 @@ Ref<ByteBuffer> GraphicBuffer::mapYuv420Semiplanar(int32_t width, int32_t height
   }
   const int64_t byteSize = yuv420SemiplanarByteSize(height, stride, chromaOffset);
   if (byteSize > INT32_MAX) Debug::error(stelmar::format("%s: %" PRId64 " bytes exceed the buffer limit", name, byteSize));
+  // The record says how much memory the host allocated: an image that reaches beyond it
+  // would be read and written past the host's buffer.
+  if (width > width_ || height > height_) {
+    Debug::error(stelmar::format("%s: an image of %d x %d does not fit its graphic buffer of %d x %d", name, width,
+                                 height, width_, height_));
+  }
+  // A YUV record holds its chroma rows after its luma rows; the library's own format 0
+  // holds 4-byte pixels.
+  const int64_t recordRow = strideInBytes();
+  const int64_t recordBytes =
+      format_ == 0 ? GraphicBuffer::byteSize() : recordRow * height_ + recordRow * ((int64_t{height_} + 1) / 2);
+  if (stride > recordRow || byteSize > recordBytes) {
+    Debug::error(stelmar::format("%s: stride %d and chroma offset %d reach %" PRId64
+                                 " bytes, beyond the %" PRId64 " bytes of its graphic buffer (stride %d)",
+                                 name, stride, chromaOffset, byteSize, recordBytes, stride_));
+  }
   void* address = lock(kGraphicBufferUsageRead);
   unlock();
   if (address == nullptr) Debug::error(stelmar::format("%s: the host's lock callback wrote no address", name));

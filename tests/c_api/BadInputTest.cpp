@@ -65,6 +65,18 @@ stelmar_settings* cpuSettings() {
   return settings;
 }
 
+// A host buffer of 64 x 48 NV12 pixels, row stride 64, behind a record that says so.
+uint8_t gHostPixels[64 * 48 * 3 / 2];
+void lockHost(void*, int32_t, void** address, void*) { *address = gHostPixels; }
+void unlockHost(void*, void*) {}
+void freeHost(void*, intptr_t, void*) {}
+
+stelmar_image* imageOverTheHostBuffer(int32_t width, int32_t height, int32_t stride, int32_t chromaOffset) {
+  stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &freeHost, &lockHost, &unlockHost);
+  stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new(gHostPixels, nullptr, 1, 64, 48, 64, 0x23, 0);
+  return stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, width, height, stride, chromaOffset);
+}
+
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -84,6 +96,16 @@ std::vector<Case> cases() {
          stelmar_raster_yuv_420_semiplanar_new(0, 4, 4, plane, plane);
        },
        Outcome::ends, "stelmar_raster_yuv_420_semiplanar_new: invalid size 0 x 4"},
+      {"graphic-buffer image larger than its buffer", [] { imageOverTheHostBuffer(640, 480, 640, 640 * 480); },
+       Outcome::ends, "an image of 640 x 480 does not fit its graphic buffer of 64 x 48"},
+      {"graphic-buffer image with a wider stride than its buffer", [] { imageOverTheHostBuffer(64, 48, 128, 128 * 48); },
+       Outcome::ends, "stride 128 and chroma offset 6144 reach 9216 bytes, beyond the 4608 bytes of its graphic buffer"},
+      {"graphic-buffer image that fits",
+       [] {
+         stelmar_image_free(imageOverTheHostBuffer(64, 48, 64, 64 * 48));
+         std::printf("stelmar_graphic_buffer_yuv_420_semiplanar_new fits\n");
+       },
+       Outcome::returns, "stelmar_graphic_buffer_yuv_420_semiplanar_new fits"},
       {"crop factor not a number",
        [] {
          stelmar_settings* settings = cpuSettings();

@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     process(image);
     stelmar_image_free(image);
   } else {
-    const int32_t chromaOffset = stride * height + bytes.range(0, 64);
+    // The record is one row taller than the image, so a chroma offset up to a row past
+    // the luma still lies inside the memory it describes.
+    const int32_t chromaOffset = stride * height + bytes.range(0, stride);
     std::vector<uint8_t> memory(static_cast<size_t>(chromaOffset) + chromaRowBytes, 0x80);
     gLocked = &memory;
     stelmar_graphic_buffer* buffer =
-        stelmar_graphic_buffer_new(&memory, nullptr, 1, width, height, stride, 0x23, 0);
+        stelmar_graphic_buffer_new(&memory, nullptr, 1, width, height + 1, stride, 0x23, 0);
     stelmar_image* image = stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, width, height, stride, chromaOffset);
     process(image);
     stelmar_image_free(image);
