@@ -34,8 +34,8 @@ void loadLibrary() {
   (void)loaded;
 }
 
-// process of a 64 x 64 NV12 frame into its own render target, CPU render mode.
-void BM_ContextProcess64x64(benchmark::State& state) {
+// process of an NV12 frame into its own render target, CPU render mode.
+void contextProcess(benchmark::State& state, int32_t width, int32_t height) {
   loadLibrary();
   const int32_t latency = static_cast<int32_t>(state.range(0));
   auto settings = std::make_unique<Settings>();
@@ -46,8 +46,10 @@ void BM_ContextProcess64x64(benchmark::State& state) {
   }
   auto context = ProcessingContext::create(std::move(settings));
   context->start();
-  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::create(64, 64);
-  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(64, 64);
+  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::create(width, height);
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(width, height);
+  std::memset(image->luma()->data(), 90, static_cast<size_t>(image->luma()->buffer()->size()));
+  std::memset(image->chroma()->data(), 128, static_cast<size_t>(image->chroma()->buffer()->size()));
   for (auto _ : state) {
     std::unique_ptr<InputHandle> input = InputHandle::fromImage(image.get());
     input->setRenderTarget(target.get());
@@ -58,7 +60,10 @@ void BM_ContextProcess64x64(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(latency == 0 ? "latency 0" : "latency 2 (the input is copied)");
 }
+void BM_ContextProcess64x64(benchmark::State& state) { contextProcess(state, 64, 64); }
+void BM_ContextProcess1920x1080(benchmark::State& state) { contextProcess(state, 1920, 1080); }
 BENCHMARK(BM_ContextProcess64x64)->Arg(0)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContextProcess1920x1080)->Arg(0)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A worker thread running queued functions, written the plain way.
 class PlainWorker {
@@ -130,13 +135,14 @@ void BM_InputCopy1080pNv12(benchmark::State& state) {
 }
 BENCHMARK(BM_InputCopy1080pNv12)->Unit(benchmark::kMicrosecond);
 
-// memcpy of the same bytes into a buffer that is allocated anew each time, as a copy is.
+// memcpy of the same bytes into a buffer allocated once, the floor as bench_draw
+// measures it.
 void BM_Memcpy1080pNv12(benchmark::State& state) {
   std::vector<uint8_t> source(static_cast<size_t>(kNv12Bytes), 16);
+  std::vector<uint8_t> copy(source.size());
   for (auto _ : state) {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[source.size()]);
-    std::memcpy(copy.get(), source.data(), source.size());
-    benchmark::DoNotOptimize(copy.get());
+    std::memcpy(copy.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(copy.data());
   }
   state.SetBytesProcessed(state.iterations() * kNv12Bytes);
 }

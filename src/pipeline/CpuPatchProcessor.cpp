@@ -67,15 +67,15 @@ void CpuPatchProcessor::process(Image* source, Image* destination, const PatchGr
     auto* target = dynamic_cast<RasterMonochrome*>(destination);
     if (target == nullptr) invalidFormat(destination);
     checkPlane(*mono);
-    applyGrid(*mono, *target, grid, 1);
+    applyGrids({Plane{mono, target, 1}}, grid);
     return;
   }
   if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(source)) {
     auto* target = dynamic_cast<RasterYuv420Semiplanar*>(destination);
     if (target == nullptr) invalidFormat(destination);
     checkPlane(*yuv->luma());
-    applyGrid(*yuv->luma(), *target->luma(), grid, 1);
-    applyGrid(*yuv->chroma(), *target->chroma(), grid, 2);
+    applyGrids({Plane{yuv->luma().get(), target->luma().get(), 1}, Plane{yuv->chroma().get(), target->chroma().get(), 2}},
+               grid);
     return;
   }
   invalidFormat(source);
@@ -83,19 +83,47 @@ void CpuPatchProcessor::process(Image* source, Image* destination, const PatchGr
 
 void CpuPatchProcessor::applyGrid(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
                                   int32_t planeScale) {
-  std::vector<std::unique_ptr<Promise>> rows;
-  rows.reserve(static_cast<size_t>(grid.rows() - 1));
-  for (int32_t row = 0; row < grid.rows() - 1; ++row) {
-    rows.push_back(pool_->promise([&source, &destination, &grid, row, planeScale] {
-      processPatchRow(source, destination, grid, row, planeScale);
-    }));
+  applyGrids({Plane{&source, &destination, planeScale}}, grid);
+}
+
+void CpuPatchProcessor::applyGrids(std::initializer_list<Plane> planes, const PatchGrid& grid) {
+  // A grid has few patch rows (8 for a 1080p frame), fewer than a pool's threads can
+  // share evenly, and a plane's rows alone leave the pool idle while the slowest ends:
+  // each row is cut into runs of patches, about four jobs per thread over all planes,
+  // and the planes' jobs share one wait. Patches never overlap, so the order of the
+  // jobs does not change a byte.
+  const int32_t patchRows = grid.rows() - 1;
+  const int32_t patchColumns = grid.columns() - 1;
+  if (patchRows < 1 || patchColumns < 1) return;
+  const int64_t wanted = int64_t{4} * threadCount();
+  const int64_t perRow =
+      std::clamp<int64_t>((wanted + patchRows * static_cast<int64_t>(planes.size()) - 1) /
+                              (patchRows * static_cast<int64_t>(planes.size())),
+                          1, patchColumns);
+  const auto runLength = static_cast<int32_t>((patchColumns + perRow - 1) / perRow);
+  std::vector<std::unique_ptr<Promise>> jobs;
+  jobs.reserve(static_cast<size_t>(planes.size() * static_cast<size_t>(patchRows) * static_cast<size_t>(perRow)));
+  for (const Plane& plane : planes) {
+    for (int32_t row = 0; row < patchRows; ++row) {
+      for (int32_t first = 0; first < patchColumns; first += runLength) {
+        const int32_t end = std::min(first + runLength, patchColumns);
+        jobs.push_back(pool_->promise([plane, &grid, row, first, end] {
+          processPatches(*plane.source, *plane.destination, grid, row, first, end, plane.planeScale);
+        }));
+      }
+    }
   }
   // Every job refers to the caller's planes and grid, so all must end before returning.
-  for (const std::unique_ptr<Promise>& row : rows) row->wait();
+  for (const std::unique_ptr<Promise>& job : jobs) job->wait();
 }
 
 void CpuPatchProcessor::processPatchRow(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
                                         int32_t row, int32_t planeScale) {
+  processPatches(source, destination, grid, row, 0, grid.columns() - 1, planeScale);
+}
+
+void CpuPatchProcessor::processPatches(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
+                                       int32_t row, int32_t firstColumn, int32_t endColumn, int32_t planeScale) {
   using Kernel = void (*)(const PatchSource&, const PatchTarget&, IntBox2D, const PatchCorners&);
   Kernel kernel = nullptr;
   if (dynamic_cast<const RasterMonochrome*>(&source) != nullptr &&
@@ -115,7 +143,7 @@ void CpuPatchProcessor::processPatchRow(const RasterPacked& source, RasterPacked
   const int32_t r1 = std::min(row + 1, lastRow);
   const int32_t top = scaledBound(grid.rowBounds(), r, planeScale);
   const int32_t bottom = scaledBound(grid.rowBounds(), r + 1, planeScale);
-  for (int32_t column = 0; column < lastColumn; ++column) {
+  for (int32_t column = firstColumn; column < std::min(endColumn, lastColumn); ++column) {
     const size_t c = static_cast<size_t>(column);
     const int32_t c1 = std::min(column + 1, lastColumn);
     const PatchCorners corners{toFixed(grid.point(column, row), planeScale), toFixed(grid.point(c1, row), planeScale),

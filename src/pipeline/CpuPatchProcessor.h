@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "base/ThreadPool.h"
@@ -29,10 +30,21 @@ class CpuPatchProcessor : public PatchProcessor {
   // The job of one patch row, on the calling thread.
   static void processPatchRow(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
                               int32_t row, int32_t planeScale);
+  // Patches [firstColumn, endColumn) of one patch row.
+  static void processPatches(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
+                             int32_t row, int32_t firstColumn, int32_t endColumn, int32_t planeScale);
 
   int32_t threadCount() const { return pool_->threadCount(); }
 
  private:
+  struct Plane {
+    const RasterPacked* source;
+    RasterPacked* destination;
+    int32_t planeScale;
+  };
+  // Every plane's patches as one set of jobs on the pool, waited for together.
+  void applyGrids(std::initializer_list<Plane> planes, const PatchGrid& grid);
+
   std::unique_ptr<ThreadPool> pool_;
 };
 
