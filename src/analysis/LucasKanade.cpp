@@ -4,6 +4,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -93,23 +94,81 @@ int32_t samplePatchBilinearReference(const LumaLevel& image, float* out, int32_t
   return 0;
 }
 
+namespace {
+
+using F32x4 = float __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the widening interleaves assume little-endian lanes");
+
+// Bytes p[0 .. 7] as floats, lanes 0-3 and 4-7: zero-extended by interleaving with
+// zeros, then converted exactly, so each lane is the table's value of its byte.
+inline void widen8(const uint8_t* p, F32x4* low, F32x4* high) {
+  uint64_t bits;
+  std::memcpy(&bits, p, sizeof bits);
+  const U8x16 bytes = reinterpret_cast<U8x16>(U64x2{bits, 0});
+  const U8x16 zero8 = {};
+  const U16x8 words = reinterpret_cast<U16x8>(
+      __builtin_shufflevector(bytes, zero8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  const U16x8 zero16 = {};
+  *low = __builtin_convertvector(reinterpret_cast<I32x4>(__builtin_shufflevector(words, zero16, 0, 8, 1, 9, 2, 10, 3, 11)),
+                                 F32x4);
+  *high = __builtin_convertvector(
+      reinterpret_cast<I32x4>(__builtin_shufflevector(words, zero16, 4, 12, 5, 13, 6, 14, 7, 15)), F32x4);
+}
+
+}  // namespace
+
 int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowStep, int32_t pw, int32_t ph, float cx,
                             float cy) {
   PatchOrigin o;
   if (!patchOrigin(image, pw, ph, cx, cy, &o)) return -1;
+  const bool inside = o.ix >= 0 && o.iy >= 0 && static_cast<int64_t>(o.ix) + pw < image.width &&
+                      static_cast<int64_t>(o.iy) + ph < image.height;
+  if (!inside) return samplePatchBilinearReference(image, out, outRowStep, pw, ph, cx, cy);
+  // Lane by lane the same products and sums as the reference, in the same order (no
+  // contraction), so the vectors change nothing but the speed. Everything stays in
+  // registers: storing the vertical blends and reading them back one column on would
+  // stall on store forwarding. Four samples read eight bytes of each row, which stay
+  // inside the image's row wherever the vector step is taken.
   const float gx = 1.0f - o.fx;
   const float gy = 1.0f - o.fy;
-  // One vertical blend per column, used by the two samples on either side of it.
-  float v[2 * kMaxHalfWindow + 4];
-  const bool inside = pw <= 2 * kMaxHalfWindow + 3 && o.ix >= 0 && o.iy >= 0 &&
-                      static_cast<int64_t>(o.ix) + pw < image.width && static_cast<int64_t>(o.iy) + ph < image.height;
-  if (!inside) return samplePatchBilinearReference(image, out, outRowStep, pw, ph, cx, cy);
+  const F32x4 gx4 = F32x4{} + gx;
+  const F32x4 fx4 = F32x4{} + o.fx;
+  const F32x4 gy4 = F32x4{} + gy;
+  const F32x4 fy4 = F32x4{} + o.fy;
+  const int64_t vectorEnd = std::min<int64_t>(pw, static_cast<int64_t>(image.width) - o.ix - 4);
+  // A row narrower than a vector step, or a tail, is finished by one step ending at its
+  // last sample when that fits, overlapping samples already written with equal values.
+  const int32_t lastStep = vectorEnd >= pw && pw >= 4 ? pw - 4 : -1;
   for (int32_t l = 0; l < ph; ++l) {
     const uint8_t* r0 = image.pixels + static_cast<int64_t>(o.iy + l) * image.stride + o.ix;
     const uint8_t* r1 = r0 + image.stride;
-    for (int32_t c = 0; c <= pw; ++c) v[c] = gy * static_cast<float>(r0[c]) + o.fy * static_cast<float>(r1[c]);
     float* row = out + static_cast<int64_t>(l) * outRowStep;
-    for (int32_t k = 0; k < pw; ++k) row[k] = gx * v[k] + o.fx * v[k + 1];
+    const auto step = [&](int32_t k) {
+      F32x4 upperLow, upperHigh, lowerLow, lowerHigh;
+      widen8(r0 + k, &upperLow, &upperHigh);
+      widen8(r1 + k, &lowerLow, &lowerHigh);
+      const F32x4 v = gy4 * upperLow + fy4 * lowerLow;
+      const F32x4 next = gy4 * upperHigh + fy4 * lowerHigh;
+      const F32x4 shifted = __builtin_shufflevector(v, next, 1, 2, 3, 4);
+      const F32x4 sample = gx4 * v + fx4 * shifted;
+      std::memcpy(row + k, &sample, sizeof sample);
+    };
+    int32_t k = 0;
+    for (; k + 4 <= vectorEnd; k += 4) step(k);
+    if (k < pw && lastStep >= 0) {
+      step(lastStep);
+      continue;
+    }
+    for (; k < pw; ++k) {
+      const float v0 = gy * static_cast<float>(r0[k]) + o.fy * static_cast<float>(r1[k]);
+      const float v1 = gy * static_cast<float>(r0[k + 1]) + o.fy * static_cast<float>(r1[k + 1]);
+      row[k] = gx * v0 + o.fx * v1;
+    }
   }
   return 0;
 }

@@ -83,10 +83,11 @@ TEST(KernelEquivalenceTest, HarrisResponsesEqualTheReference) {
 TEST(KernelEquivalenceTest, PatchSamplerEqualsTheReferenceInsideAcrossAndOffTheImage) {
   std::mt19937 random(13);
   for (int32_t round = 0; round < 2000; ++round) {
-    const int32_t w = std::uniform_int_distribution<int32_t>(1, 41)(random);
+    const int32_t w = std::uniform_int_distribution<int32_t>(1, 61)(random);
     const int32_t h = std::uniform_int_distribution<int32_t>(1, 23)(random);
     Ref<RasterMonochrome> image = randomRaster(random, w, h, round % 5);
-    const int32_t pw = std::uniform_int_distribution<int32_t>(1, 13)(random);
+    // Up to the widest window's patch (33), so every vector width and tail is met.
+    const int32_t pw = std::uniform_int_distribution<int32_t>(1, 33)(random);
     const int32_t ph = std::uniform_int_distribution<int32_t>(1, 13)(random);
     const float cx = std::uniform_real_distribution<float>(-8.0f, static_cast<float>(w) + 8.0f)(random);
     const float cy = std::uniform_real_distribution<float>(-8.0f, static_cast<float>(h) + 8.0f)(random);
