@@ -22,7 +22,9 @@
 #include "stabilizer/StabilizerNode.h"
 #include "stabilizer/StabilizerStepTwoNode.h"
 #include "stabilizer/TranslationRegulator.h"
+#include "pipeline/ProxyFilter.h"
 #include "pipeline/WarpNode.h"
+#include "debug/DebugOverlays.h"
 
 namespace stelmar {
 namespace {
@@ -133,6 +135,14 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   MotionSensorSettings& sensors = settings.getMotionSensorSettings();
   const MeshSize mesh = settings.getMeshSize();
 
+  // A proxy target takes the source's entries before anything of the delayed chain
+  // reads them; it may wait for the source for twice the latency.
+  if (settings.getProxyTarget() != 0) {
+    auto target = std::make_unique<ProxyFilter>(2 * getLatency());
+    target->addAcceptedTags(settings.getProxyTarget());
+    proxyNode_ = target.get();
+    keep(chainNodes_, std::move(target));
+  }
   // The delays are built from the same rule as the result latency, so the context's
   // placeholder count always matches what the graph holds back.
   keep(chainNodes_, TranslationRegulatorNode::create(stabilizer, sensors));
@@ -146,6 +156,10 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   keep(chainNodes_, StabilizerStepTwoNode::create(settings, post));
   keep(chainNodes_, MotionCsvNode::create(settings.getGeneralSettings()));
   addDelay(settings.autoZoomDelay());
+  if (settings.getRenderOutputImage() != 0) {
+    keep(overlayNodes_, StabilizerOverlayNode::create(stabilizer.getOverlay() == 1 && stabilizer.getMode() != 0,
+                                                      MetaSlots::lensCameraWarp, MetaSlots::frameFlags));
+  }
 
   // The undelayed chain completes every frame's camera model.
   add(LensCorrectionNode::create(dynamic_cast<const Calibration*>(settings.getDeviceCalibration()),
@@ -167,6 +181,19 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
     builder.setLastChild(merge);
   }
 
+  // The debug boxes have no producer in this system; the track overlay is asked for as
+  // the settings wire it, with the slot that makes none.
+  const GeneralSettings& general = settings.getGeneralSettings();
+  const bool boxes = settings.getTrackerSettings().getDrawFeatures() != 0 || general.getDebugTracksFlag() != 0 ||
+                     general.getDebugBoxesFlag() != 0;
+  add(TrackOverlayNode::create(boxes ? MetaSlots::debugBoxes : 0));
+  add(PointOverlayNode::create(general.getDebugTracksFlag() == 1 ? MetaSlots::debugPolylines : 0));
+  // A proxy source shares the entries the warp node is about to render with.
+  if (settings.getProxySource() == 1) {
+    auto source = std::make_unique<ProxyFilter>(getLatency());
+    proxyNode_ = source.get();
+    add(std::move(source));
+  }
   add(warpStage_ ? warpStage_() : WarpNode::create(settings));
   for (Node* node : overlayNodes_) builder.add(take(node));
 
