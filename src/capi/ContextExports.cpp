@@ -4,6 +4,7 @@
 
 #include "settings/Settings.h"
 #include "context/ProcessingContext.h"
+#include "context/SensorLoggerContext.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
@@ -40,10 +41,10 @@ stelmar_context* stelmar_context_new(stelmar_settings* settings) noexcept {
   using stelmar::Debug;
   Debug::print("Enter stelmar_context_new", 0);
   std::unique_ptr<stelmar::Settings> owned(&stelmar::objectOf<stelmar::Settings>(settings, __func__, "settings is NULL"));
-  if (owned->getSensorLoggerEnabled() == 1) {
-    Debug::error("stelmar_context_new: the sensor-logging context is not built yet; it comes with the motion sensors");
-  }
-  stelmar::StelmarContext* context = stelmar::ProcessingContext::create(std::move(owned)).release();
+  stelmar::StelmarContext* context = owned->getSensorLoggerEnabled() == 1
+                                         ? static_cast<stelmar::StelmarContext*>(
+                                               stelmar::SensorLoggerContext::create(std::move(owned)).release())
+                                         : stelmar::ProcessingContext::create(std::move(owned)).release();
   Debug::print("Exit stelmar_context_new", 0);
   return reinterpret_cast<stelmar_context*>(context);
 }

@@ -167,15 +167,6 @@ TEST_F(ContextCDeathTest, UnbuiltKindsEndTheProcessWithAClearMessage) {
   EXPECT_DEATH(
       {
         stelmar_debug_register_callback(&printToStderr);
-        stelmar_settings* settings = stelmar_settings_new();
-        stelmar_settings_set_render_mode(settings, 4);
-        stelmar_settings_set_sensor_logger_enabled(settings, 1);
-        stelmar_context_new(settings);
-      },
-      "the sensor-logging context is not built yet");
-  EXPECT_DEATH(
-      {
-        stelmar_debug_register_callback(&printToStderr);
         stelmar_context_process(nullptr, nullptr);
       },
       "stelmar_context_process: context is NULL");
