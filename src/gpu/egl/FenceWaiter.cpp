@@ -131,6 +131,10 @@ void FenceWaiter::run() {
     // wait for) also ends it.
     while (EGLExtensions::clientWaitSync(display_, next.sync->sync(), 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
     }
+    // The hold goes before the signal: once a descriptor is readable this thread touches
+    // nothing of its fence, and the fence (which outlives the signal) deletes the sync
+    // object on its own thread.
+    next.sync.reset();
     signalPipe(next.writeFd);
   }
 }
