@@ -120,6 +120,65 @@ inline void widen8(const uint8_t* p, F32x4* low, F32x4* high) {
       reinterpret_cast<I32x4>(__builtin_shufflevector(words, zero16, 4, 12, 5, 13, 6, 14, 7, 15)), F32x4);
 }
 
+// Bytes p[0 .. 11] as three float vectors, read as sixteen bytes.
+struct Widened12 {
+  F32x4 a;
+  F32x4 b;
+  F32x4 c;
+};
+
+inline Widened12 widen16(const uint8_t* p) {
+  U8x16 bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  const U8x16 zero8 = {};
+  const U16x8 low = reinterpret_cast<U16x8>(
+      __builtin_shufflevector(bytes, zero8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  const U16x8 high = reinterpret_cast<U16x8>(
+      __builtin_shufflevector(bytes, zero8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+  const U16x8 zero16 = {};
+  return {__builtin_convertvector(reinterpret_cast<I32x4>(__builtin_shufflevector(low, zero16, 0, 8, 1, 9, 2, 10, 3, 11)),
+                                  F32x4),
+          __builtin_convertvector(
+              reinterpret_cast<I32x4>(__builtin_shufflevector(low, zero16, 4, 12, 5, 13, 6, 14, 7, 15)), F32x4),
+          __builtin_convertvector(
+              reinterpret_cast<I32x4>(__builtin_shufflevector(high, zero16, 0, 8, 1, 9, 2, 10, 3, 11)), F32x4)};
+}
+
+// The patches of the usual windows (up to 11 samples wide) with each source row widened
+// once, kept in registers for the two output rows it serves; exactly pw floats are
+// written per row.
+void sampleNarrowPatch(const uint8_t* source, int64_t stride, float* out, int32_t outRowStep, int32_t pw, int32_t ph,
+                       float fx, float fy) {
+  const F32x4 gx4 = F32x4{} + (1.0f - fx);
+  const F32x4 fx4 = F32x4{} + fx;
+  const F32x4 gy4 = F32x4{} + (1.0f - fy);
+  const F32x4 fy4 = F32x4{} + fy;
+  Widened12 upper = widen16(source);
+  for (int32_t l = 0; l < ph; ++l) {
+    const Widened12 lower = widen16(source + static_cast<int64_t>(l + 1) * stride);
+    const F32x4 v0 = gy4 * upper.a + fy4 * lower.a;
+    const F32x4 v1 = gy4 * upper.b + fy4 * lower.b;
+    const F32x4 v2 = gy4 * upper.c + fy4 * lower.c;
+    const F32x4 s0 = gx4 * v0 + fx4 * __builtin_shufflevector(v0, v1, 1, 2, 3, 4);
+    const F32x4 s1 = gx4 * v1 + fx4 * __builtin_shufflevector(v1, v2, 1, 2, 3, 4);
+    const F32x4 s2 = gx4 * v2 + fx4 * __builtin_shufflevector(v2, v2, 1, 2, 3, 3);
+    float* row = out + static_cast<int64_t>(l) * outRowStep;
+    // Whole vectors where the row has room, single lanes for the rest: a copy through a
+    // buffer would stall on store forwarding.
+    const auto put = [&](const F32x4& v, int32_t base) {
+      if (base + 4 <= pw) {
+        std::memcpy(row + base, &v, sizeof v);
+      } else {
+        for (int32_t i = 0; base + i < pw; ++i) row[base + i] = v[i];
+      }
+    };
+    put(s0, 0);
+    if (pw > 4) put(s1, 4);
+    if (pw > 8) put(s2, 8);
+    upper = lower;
+  }
+}
+
 }  // namespace
 
 int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowStep, int32_t pw, int32_t ph, float cx,
@@ -134,6 +193,11 @@ int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowSt
   // registers: storing the vertical blends and reading them back one column on would
   // stall on store forwarding. Four samples read eight bytes of each row, which stay
   // inside the image's row wherever the vector step is taken.
+  const uint8_t* origin = image.pixels + static_cast<int64_t>(o.iy) * image.stride + o.ix;
+  if (pw <= 11 && static_cast<int64_t>(o.ix) + 16 <= image.width) {
+    sampleNarrowPatch(origin, image.stride, out, outRowStep, pw, ph, o.fx, o.fy);
+    return 0;
+  }
   const float gx = 1.0f - o.fx;
   const float gy = 1.0f - o.fy;
   const F32x4 gx4 = F32x4{} + gx;
@@ -176,6 +240,89 @@ int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowSt
 namespace {
 
 using Sampler = int32_t (*)(const LumaLevel&, float*, int32_t, int32_t, int32_t, float, float);
+
+using F32x2 = float __attribute__((vector_size(8)));
+using F64x2 = double __attribute__((vector_size(16)));
+
+inline F64x2 widenPair(const float* p) {
+  F32x2 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, F64x2);
+}
+
+// The window sums in double over four running partial sums (two lanes of two vectors),
+// so the additions do not wait on one another; the products are the same exact
+// products of floats as one by one, only the order of the additions differs.
+struct PartialSums {
+  F64x2 even = {0.0, 0.0};
+  F64x2 odd = {0.0, 0.0};
+  double total() const { return (even[0] + odd[0]) + (even[1] + odd[1]); }
+};
+
+// b = sum of (template - moved) times each derivative over the clipped window.
+void mismatch(const float* templ, const float* moved, const float* dX, const float* dY, int32_t side,
+              const WindowClip& s, double* bx, double* by) {
+  PartialSums x;
+  PartialSums y;
+  for (int32_t r = s.y0; r < s.y1; ++r) {
+    const float* m = moved + (r - s.y0) * side - s.x0;
+    const float* t = templ + r * side;
+    const float* gx = dX + r * side;
+    const float* gy = dY + r * side;
+    int32_t c = s.x0;
+    for (; c + 4 <= s.x1; c += 4) {
+      const F32x2 d0 = F32x2{t[c], t[c + 1]} - F32x2{m[c], m[c + 1]};
+      const F32x2 d1 = F32x2{t[c + 2], t[c + 3]} - F32x2{m[c + 2], m[c + 3]};
+      const F64x2 e0 = __builtin_convertvector(d0, F64x2);
+      const F64x2 e1 = __builtin_convertvector(d1, F64x2);
+      x.even += e0 * widenPair(gx + c);
+      x.odd += e1 * widenPair(gx + c + 2);
+      y.even += e0 * widenPair(gy + c);
+      y.odd += e1 * widenPair(gy + c + 2);
+    }
+    for (; c < s.x1; ++c) {
+      const double diff = static_cast<double>(t[c] - m[c]);
+      x.even[0] += diff * static_cast<double>(gx[c]);
+      y.even[0] += diff * static_cast<double>(gy[c]);
+    }
+  }
+  *bx = x.total();
+  *by = y.total();
+}
+
+// The structure tensor's sums of the float products dX dX, dX dY and dY dY.
+void structureTensor(const float* dX, const float* dY, int32_t side, const WindowClip& s, double* gxx, double* gxy,
+                     double* gyy) {
+  PartialSums xx;
+  PartialSums xy;
+  PartialSums yy;
+  for (int32_t r = s.y0; r < s.y1; ++r) {
+    const float* a = dX + r * side;
+    const float* b = dY + r * side;
+    int32_t c = s.x0;
+    for (; c + 4 <= s.x1; c += 4) {
+      F32x2 a0, a1, b0, b1;
+      std::memcpy(&a0, a + c, sizeof a0);
+      std::memcpy(&a1, a + c + 2, sizeof a1);
+      std::memcpy(&b0, b + c, sizeof b0);
+      std::memcpy(&b1, b + c + 2, sizeof b1);
+      xx.even += __builtin_convertvector(a0 * a0, F64x2);
+      xx.odd += __builtin_convertvector(a1 * a1, F64x2);
+      xy.even += __builtin_convertvector(a0 * b0, F64x2);
+      xy.odd += __builtin_convertvector(a1 * b1, F64x2);
+      yy.even += __builtin_convertvector(b0 * b0, F64x2);
+      yy.odd += __builtin_convertvector(b1 * b1, F64x2);
+    }
+    for (; c < s.x1; ++c) {
+      xx.even[0] += static_cast<double>(a[c] * a[c]);
+      xy.even[0] += static_cast<double>(a[c] * b[c]);
+      yy.even[0] += static_cast<double>(b[c] * b[c]);
+    }
+  }
+  *gxx = xx.total();
+  *gxy = xy.total();
+  *gyy = yy.total();
+}
 
 template <Sampler Sample>
 void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
@@ -269,27 +416,9 @@ void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKa
       }
       double bx = 0.0;
       double by = 0.0;
-      for (int32_t r = s.y0; r < s.y1; ++r) {
-        const float* m = moved + (r - s.y0) * side;
-        for (int32_t c = s.x0; c < s.x1; ++c) {
-          const float diff = templ[r * side + c] - m[c - s.x0];
-          bx += static_cast<double>(diff) * static_cast<double>(dX[r * side + c]);
-          by += static_cast<double>(diff) * static_cast<double>(dY[r * side + c]);
-        }
-      }
+      mismatch(templ, moved, dX, dY, side, s, &bx, &by);
       if (s.x0 != last.x0 || s.y0 != last.y0 || s.x1 != last.x1 || s.y1 != last.y1) {
-        gxx = 0.0;
-        gxy = 0.0;
-        gyy = 0.0;
-        for (int32_t r = s.y0; r < s.y1; ++r) {
-          for (int32_t c = s.x0; c < s.x1; ++c) {
-            const float a = dX[r * side + c];
-            const float b = dY[r * side + c];
-            gxx += static_cast<double>(a * a);
-            gxy += static_cast<double>(a * b);
-            gyy += static_cast<double>(b * b);
-          }
-        }
+        structureTensor(dX, dY, side, s, &gxx, &gxy, &gyy);
         const double d = gxx * gyy - gxy * gxy;
         if (d < DBL_EPSILON) {
           lost = true;
