@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "draw/ImageContext.h"
+#include "gpu/OpenGLContext.h"
 
 namespace stelmar {
 
@@ -10,7 +11,7 @@ ImageContextFactory ImageContexts::factoryFor(const RenderPlan& plan) {
   switch (plan.imageContext) {
     case ImageContextKind::cpu:
       return [](ImageContext*) -> ImageContext* { return CpuContext::create().release(); };
-    case ImageContextKind::openGl:
+    case ImageContextKind::openGl: return &OpenGLContext::createForWorker;
     case ImageContextKind::openGlYuvOptimized: {
       const int32_t mode = plan.mode;
       return [mode](ImageContext*) -> ImageContext* {

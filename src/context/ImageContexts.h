@@ -16,8 +16,9 @@ using ImageContextFactory = std::function<ImageContext*(ImageContext* share)>;
 // The image contexts the processing context's workers own.
 class ImageContexts {
  public:
-  // The factory of the plan's image context: the CPU context for mode 4, none for an
-  // unknown mode. The OpenGL modes raise with a message naming the missing context.
+  // The factory of the plan's image context: the OpenGL context for mode 0, the CPU
+  // context for mode 4, none for an unknown mode. Mode 3 raises with a message naming
+  // the missing context.
   static ImageContextFactory factoryFor(const RenderPlan& plan);
   // The given factory, or else the plan's.
   static ImageContextFactory factoryOr(ImageContextFactory factory, const RenderPlan& plan) {

@@ -52,6 +52,15 @@ ParameterEntry* ParameterMap::find(std::string_view key) const {
   return nullptr;
 }
 
+void ParameterMap::remove(std::string_view key) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if ((*it)->key() == key) {
+      entries_.erase(it);
+      return;
+    }
+  }
+}
+
 void ParameterMap::forEach(const Callback& callback) const {
   for (const auto& entry : entries_) {
     callback(entry->key(), *entry);

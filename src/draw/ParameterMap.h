@@ -60,6 +60,8 @@ class ParameterMap {
 
   void set(std::string_view key, void* value, bool owned, std::type_index type, ParameterEntry::Deleter deleter);
   ParameterEntry* find(std::string_view key) const;
+  // Frees the entry of the key; an unknown key changes nothing.
+  void remove(std::string_view key);
   void forEach(const Callback& callback) const;
   int32_t count() const { return static_cast<int32_t>(entries_.size()); }
 

@@ -10,12 +10,35 @@
 namespace stelmar {
 
 class GpuImage;
+class Map;
+class Mesh;
 class RasterYuv420Semiplanar;
+struct FloatPoint2D;
+struct FloatPoint3D;
 
 // The image context of GPU images: it makes the two-plane images out of its own
 // one-plane kinds and is the way back to rasters.
 class GpuContext : public ImageContext {
  public:
+  // A mesh of the context over triangle strips of the vertices. Positions are target
+  // pixels from the target's centre, y down, z the depth in front of the viewer; the
+  // caller's positions are turned into GL's convention in place.
+  virtual std::unique_ptr<Mesh> createMesh(int32_t vertexCount, FloatPoint3D* positions,
+                                           int32_t textureCoordinateCount, const FloatPoint2D* textureCoordinates) = 0;
+  // A mesh over a (columns + 1) x (rows + 1) grid of vertices, row by row, two
+  // triangles a cell; its update takes positions in the same convention as here.
+  virtual std::unique_ptr<Mesh> createGridMesh(int32_t columns, int32_t rows, int32_t vertexCount,
+                                               FloatPoint3D* positions, int32_t textureCoordinateCount,
+                                               const FloatPoint2D* textureCoordinates) = 0;
+  // Luma in "texture0" and chroma in "texture1" to RGBA.
+  virtual Map* yuvToRgbaMap() = 0;
+  // RGBA to (Y, U, V, A), chroma centred on 0.5.
+  virtual Map* rgbaToYuvaMap() = 0;
+  // RGBA to (U, V, A, A), chroma centred on 0.5.
+  virtual Map* rgbaToUvMap() = 0;
+  // The pass a draw without its own map uses; none in the base.
+  virtual Map* defaultMap() { return nullptr; }
+
   // A new raster holding the image's pixels.
   virtual Ref<RasterImage> toRaster(GpuImage* image);
   // The image's pixels into the given raster; complete when returned.
@@ -54,6 +77,9 @@ class GpuImage : public Image {
   Ref<RasterImage> toRaster();
   std::unique_ptr<Promise> toRasterInto(RasterImage* raster);
   std::unique_ptr<Future<Ref<RasterImage>>> toRasterAsync();
+  // The raster of a GPU image's pixels, for stages that read any content on the CPU;
+  // none for an image that is no GPU image.
+  static Ref<RasterImage> rasterOf(Image* image);
 
   GpuContext* context() const { return context_; }
 
@@ -86,6 +112,12 @@ class GpuYuv420Semiplanar final : public GpuImage {
   void drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
   // Into the luma plane only.
   void drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
+  // Plane by plane: the chroma plane with the viewport halved. A two-plane input gives
+  // each plane its own plane; a YUV raster input is uploaded once and drawn the same way.
+  void draw(const DrawState& state) override;
+  // New images of the context's RGB and RGBA kinds converted from the two planes.
+  Ref<Image> toRgb();
+  Ref<Image> toRgba();
 
   // A RasterYuv420Semiplanar: the planes go into its planes. Other kinds change nothing.
   void upload(RasterImage* raster) override;

@@ -6,58 +6,11 @@
 #include "base/Format.h"
 #include "draw/GraphicBuffer.h"
 #include "draw/RasterYuv420Semiplanar.h"
+#include "gpu/ContextShaders.h"
 
 namespace stelmar {
 
 namespace {
-
-// The quad flipped vertically, so that texture row 0 lands on framebuffer row 0, the
-// row glReadPixels returns first.
-constexpr const char* kPackVertexSource = R"(#version 300 es
-layout(location = 0) in vec3 vertexPosition;
-layout(location = 1) in vec2 textureCoordinate;
-out vec2 fragmentTextureCoordinate;
-void main() {
-  fragmentTextureCoordinate = textureCoordinate;
-  gl_Position = vec4(vertexPosition.x, -vertexPosition.y, vertexPosition.z, 1.0);
-}
-)";
-
-// The texels are fetched by integer position rather than sampled, so every byte lands
-// exactly whatever the image's width; positions past the edge repeat the edge texel.
-// Each program adds the texel function and the packing of one output pixel.
-constexpr const char* kPackFragmentHeader = R"(#version 300 es
-precision highp float;
-precision highp int;
-uniform highp sampler2D texture0;
-uniform ivec2 viewportOrigin;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
-)";
-
-constexpr const char* kPackFourFragmentBody = R"(
-float texel(ivec2 last, int x, int y) {
-  return texelFetch(texture0, ivec2(min(x, last.x), min(y, last.y)), 0).r;
-}
-void main() {
-  ivec2 last = textureSize(texture0, 0) - 1;
-  ivec2 p = ivec2(gl_FragCoord.xy) - viewportOrigin;
-  int x = p.x * 4;
-  outColor = vec4(texel(last, x, p.y), texel(last, x + 1, p.y), texel(last, x + 2, p.y), texel(last, x + 3, p.y));
-}
-)";
-
-constexpr const char* kPackTwoFragmentBody = R"(
-vec2 texel(ivec2 last, int x, int y) {
-  return texelFetch(texture0, ivec2(min(x, last.x), min(y, last.y)), 0).rg;
-}
-void main() {
-  ivec2 last = textureSize(texture0, 0) - 1;
-  ivec2 p = ivec2(gl_FragCoord.xy) - viewportOrigin;
-  int x = p.x * 2;
-  outColor = vec4(texel(last, x, p.y), texel(last, x + 1, p.y));
-}
-)";
 
 void checkSize(const char* kind, IntVector2D size) {
   if (size.x < 0 || size.y < 0) {
@@ -190,9 +143,23 @@ OpenGLContext::OpenGLContext(std::unique_ptr<Context> glContext)
     : glContext_(std::move(glContext)),
       recycleQueue_(kRecycleCapacity, [this](OpenGLImage*& image) { disposeOf(image); }),
       owner_(std::this_thread::get_id()) {
-  packFourProgram_ = glContext_->createShaderProgram(kPackVertexSource, std::string(kPackFragmentHeader) + kPackFourFragmentBody);
-  packTwoProgram_ = glContext_->createShaderProgram(kPackVertexSource, std::string(kPackFragmentHeader) + kPackTwoFragmentBody);
+  packFourMap_ = OpenGLMap::create(ContextShaders::packVertex, ContextShaders::packFourFragment, this);
+  packTwoMap_ = OpenGLMap::create(ContextShaders::packVertex, ContextShaders::packTwoFragment, this);
+  paddedPackTwoMap_ = OpenGLMap::create(ContextShaders::packVertex, ContextShaders::paddedPackTwoFragment, this);
+  lineMap_ = OpenGLMap::create(ContextShaders::lineVertex, ContextShaders::colorFragment, this);
+  pointMap_ = OpenGLMap::create(ContextShaders::pointVertex, ContextShaders::colorFragment, this);
+  copyMap_ = OpenGLQuadMap::create(ContextShaders::copyFragment, this);
+  monochromeToGreyMap_ = OpenGLQuadMap::create(ContextShaders::monochromeToGreyFragment, this);
+  yuvToRgbaMap_ = OpenGLQuadMap::create(ContextShaders::yuvToRgbaFragment, this);
+  rgbaToYuvaMap_ = OpenGLQuadMap::create(ContextShaders::rgbaToYuvaFragment, this);
+  rgbaToUvMap_ = OpenGLQuadMap::create(ContextShaders::rgbaToUvFragment, this);
   renderer_ = glContext_->createRenderer();
+  // The packing passes read row 0 of the image into framebuffer row 0, the row that
+  // glReadPixels returns first.
+  const FloatTransform3D flipY = FloatTransform3D::createScaling(1.0f, -1.0f, 1.0f);
+  for (OpenGLMap* map : {packFourMap_.get(), packTwoMap_.get(), paddedPackTwoMap_.get()}) {
+    map->setParameter("transform", flipY);
+  }
 }
 
 OpenGLContext::~OpenGLContext() {
@@ -200,8 +167,17 @@ OpenGLContext::~OpenGLContext() {
     static_cast<OpenGLImage&>(*fontAtlasImage_).setRecyclable(false);
     fontAtlasImage_.reset();
   }
-  packFourProgram_.reset();
-  packTwoProgram_.reset();
+  // The maps go first: images they still hold return to the queue cleared below.
+  packFourMap_.reset();
+  packTwoMap_.reset();
+  paddedPackTwoMap_.reset();
+  lineMap_.reset();
+  pointMap_.reset();
+  copyMap_.reset();
+  monochromeToGreyMap_.reset();
+  yuvToRgbaMap_.reset();
+  rgbaToYuvaMap_.reset();
+  rgbaToUvMap_.reset();
   renderer_.reset();
   recycleQueue_.clear();
   deletePending();
@@ -221,12 +197,19 @@ void OpenGLContext::disposeOf(OpenGLImage* image) {
 void OpenGLContext::deletePending() {
   if (!hasPending_.load()) return;
   std::vector<OpenGLImage*> images;
+  std::vector<std::unique_ptr<PendingGlObject>> objects;
   {
     std::lock_guard<std::mutex> lock(pendingMutex_);
     images.swap(pending_);
+    objects.swap(pendingObjects_);
     hasPending_.store(false);
   }
   for (OpenGLImage* image : images) image->decrement();
+}
+
+int32_t OpenGLContext::pendingReleaseCount() {
+  std::lock_guard<std::mutex> lock(pendingMutex_);
+  return static_cast<int32_t>(pending_.size() + pendingObjects_.size());
 }
 
 template <typename Kind>
@@ -299,27 +282,30 @@ void OpenGLContext::recycle(OpenGLImage* image) {
   recycleQueue_.add(image);
 }
 
-void OpenGLContext::packToRgba(OpenGLImage* image, OpenGLImage* target, IntBox2D viewport) {
-  ShaderProgramBase* program = nullptr;
+void OpenGLContext::packToRgba(OpenGLImage* image, OpenGLImage* target, IntBox2D viewport, int32_t padding) {
+  OpenGLMap* map = nullptr;
   if (dynamic_cast<OpenGLMonochrome*>(image) != nullptr) {
-    program = packFourProgram_.get();
+    map = packFourMap_.get();
+  } else if (dynamic_cast<OpenGLUv*>(image) != nullptr && padding != 0) {
+    map = paddedPackTwoMap_.get();
+    map->setParameter("paddingOffset",
+                      static_cast<float>(padding) / (4.0f * static_cast<float>(target->width())));
+    map->setParameter("viewportSize", IntVector2D{viewport.size.x, viewport.size.y});
   } else if (dynamic_cast<OpenGLUv*>(image) != nullptr) {
-    program = packTwoProgram_.get();
+    map = packTwoMap_.get();
   } else {
     Debug::error("invalid type of GpuImage in packToRgba");
   }
-  FramebufferObjectBase& framebuffer = target->framebuffer();
-  framebuffer.bind();
-  glContext_->setViewport(viewport);
-  glContext_->disableBlend();
-  program->useProgram();
-  image->texture().bind(0);
-  program->setUniform("texture0", 0);
-  program->setUniform("viewportOrigin", viewport.leftTop.x, viewport.leftTop.y);
-  renderer_->drawQuad();
-  image->texture().unbind();
-  framebuffer.unbind();
+  map->setParameter("texture0", image);
+  map->setParameter("viewportOrigin", IntVector2D{viewport.leftTop.x, viewport.leftTop.y});
+  DrawState::create(target).setViewport(viewport).setMap(map).draw();
+  // Held only for the draw: the image may go back to the queue now.
+  map->clearParameter("texture0");
 }
+
+Map* OpenGLContext::mapFor(Image*, Image*) { return copyMap_.get(); }
+
+Map* OpenGLContext::colorMap() { return lineMap_.get(); }
 
 Image* OpenGLContext::fontAtlasImage() {
   if (!fontAtlasImage_) {

@@ -15,7 +15,10 @@
 #include "draw/RasterRgb.h"
 #include "draw/RasterRgba.h"
 #include "draw/RasterUv.h"
+#include "draw/DrawState.h"
+#include "draw/Mesh.h"
 #include "gpu/GpuImage.h"
+#include "gpu/OpenGLMap.h"
 #include "gpu/opengl/Context.h"
 #include "gpu/opengl/FenceFuture.h"
 
@@ -45,6 +48,23 @@ class OpenGLImage : public GpuImage {
   // Nearest or bilinear sampling for later draws that read this image.
   void setInterpolation(bool value) override;
   bool interpolation() const override { return false; }
+
+  // The state's input (or its map's own parameters) drawn into this image through the
+  // state's map or the context's choice, as a quad on the destination box or as the
+  // state's mesh.
+  void draw(const DrawState& state) override;
+  // Points are pixels from the image's centre, y toward the last row.
+  void drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
+  void drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
+
+  // The two transforms a draw of the state into an image of width x height hands to its
+  // map: clip positions of the quad's (-1..1) corners or of the mesh's vertices, and the
+  // texture coordinate transform.
+  struct DrawTransforms {
+    FloatTransform3D vertex;
+    FloatTransform3D textureCoordinate;
+  };
+  static DrawTransforms drawTransforms(const DrawState& state, float width, float height);
 
   // The scaling (1, -1, -1) from the image's centred pixel coordinates (y down) to GL's.
   FloatTransform3D transform() const { return FloatTransform3D::createScaling(1.0f, -1.0f, -1.0f); }
@@ -166,6 +186,32 @@ class CompletedImageFuture : public Future<Ref<RasterImage>> {
   Ref<RasterImage> image_;
 };
 
+// A raster whose pixels are valid once the GPU work behind the fence has finished.
+class FencedImageFuture final : public CompletedImageFuture {
+ public:
+  FencedImageFuture(Ref<RasterImage> image, std::unique_ptr<Promise> fence)
+      : CompletedImageFuture(std::move(image)), fence_(std::move(fence)) {}
+  bool waitFor(TimeSpan timeout) override { return fence_ == nullptr || fence_->waitFor(timeout); }
+
+ private:
+  std::unique_ptr<Promise> fence_;
+};
+
+// Holds a GL object until the thread of its context deletes it.
+class PendingGlObject {
+ public:
+  virtual ~PendingGlObject() = default;
+};
+
+template <typename T>
+class PendingGlObjectOf final : public PendingGlObject {
+ public:
+  explicit PendingGlObjectOf(std::unique_ptr<T> object) : object_(std::move(object)) {}
+
+ private:
+  std::unique_ptr<T> object_;
+};
+
 // The image context of the GPU render mode: OpenGL ES images on the EGL context that
 // is current on the creating thread. Used only on that thread; it must outlive every
 // image it made. Released images wait in a recycle queue (up to 60) and are handed out
@@ -193,6 +239,56 @@ class OpenGLContext : public GpuContext {
   Ref<Image> createImage(Image* image) override;
   // A fence future synced at once; a native fence future when the device has them.
   std::unique_ptr<Promise> fence() override;
+
+  std::unique_ptr<Mesh> createMesh(int32_t vertexCount, FloatPoint3D* positions, int32_t textureCoordinateCount,
+                                   const FloatPoint2D* textureCoordinates) override;
+  std::unique_ptr<Mesh> createGridMesh(int32_t columns, int32_t rows, int32_t vertexCount, FloatPoint3D* positions,
+                                       int32_t textureCoordinateCount, const FloatPoint2D* textureCoordinates) override;
+  // The triangles of a grid of columns x rows cells over (columns + 1) vertices a row:
+  // cell i + j columns gives (a, a + 1, a + w) and (a + 1, a + w + 1, a + w) with
+  // a = j w + i, w = columns + 1.
+  static std::vector<IntPoint3D> gridTriangles(int32_t columns, int32_t rows);
+  Map* yuvToRgbaMap() override { return yuvToRgbaMap_.get(); }
+  Map* rgbaToYuvaMap() override { return rgbaToYuvaMap_.get(); }
+  Map* rgbaToUvMap() override { return rgbaToUvMap_.get(); }
+  Map* defaultMap() override { return copyMap_.get(); }
+
+  // The pass that draws source into target when a draw names none: the copy for every
+  // pair of kinds.
+  virtual Map* mapFor(Image* source, Image* target);
+  // The uniform-colour line pass.
+  virtual Map* colorMap();
+  // A polyline (or points) in clip space through transform, in the pen's colour and
+  // width, into the framebuffer that is bound.
+  void drawLines(const VectorList<FloatPoint2D>& points, const FloatTransform3D& transform, const Pen& pen);
+  void drawPoints(const VectorList<FloatPoint2D>& points, const FloatTransform3D& transform, const Pen& pen);
+  RendererBase& renderer() const { return *renderer_; }
+
+  OpenGLQuadMap& copyMap() const { return *copyMap_; }
+  OpenGLQuadMap& monochromeToGreyMap() const { return *monochromeToGreyMap_; }
+  OpenGLMap& packFourMap() const { return *packFourMap_; }
+  OpenGLMap& packTwoMap() const { return *packTwoMap_; }
+  OpenGLMap& paddedPackTwoMap() const { return *paddedPackTwoMap_; }
+  OpenGLMap& pointMap() const { return *pointMap_; }
+
+  // Deletes a GL object now on the context's own thread, or parks it until that thread
+  // next creates, draws, reads back or fences: GL objects must not be deleted on a
+  // thread where another context (or none) is current.
+  template <typename T>
+  void releaseOnOwnerThread(std::unique_ptr<T> object) {
+    if (!object) return;
+    if (std::this_thread::get_id() == owner_) {
+      object.reset();
+      return;
+    }
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    pendingObjects_.push_back(std::make_unique<PendingGlObjectOf<T>>(std::move(object)));
+    hasPending_.store(true);
+  }
+  // GL objects and images released on other threads and not deleted yet.
+  int32_t pendingReleaseCount();
+  // Deletes them; only on the context's thread.
+  void deletePending();
   void swapBuffers() override;
   // The raster font atlas on the GPU, uploaded on first use.
   Image* fontAtlas() override { return fontAtlasImage(); }
@@ -219,9 +315,11 @@ class OpenGLContext : public GpuContext {
 
   // Draws a one- or two-channel image into an RGBA target so that each target pixel of
   // a row holds the next four bytes of the image's row (four monochrome texels or two
-  // UV texels); bytes past the image's width repeat its last texel. Any other kind
-  // raises "invalid type of GpuImage in packToRgba".
-  void packToRgba(OpenGLImage* image, OpenGLImage* target, IntBox2D viewport);
+  // UV texels); bytes past the image's width repeat its last texel. A UV image with
+  // padding (bytes at the start of each target row) shifts its texels right by it,
+  // through the padded pass. Any other kind raises "invalid type of GpuImage in
+  // packToRgba".
+  void packToRgba(OpenGLImage* image, OpenGLImage* target, IntBox2D viewport, int32_t padding = 0);
 
   Context& glContext() const { return *glContext_; }
   Image* fontAtlasImage();
@@ -238,18 +336,26 @@ class OpenGLContext : public GpuContext {
 
   // GL objects may be deleted only on the thread whose EGL context made them.
   void disposeOf(OpenGLImage* image);
-  void deletePending();
 
-  // Released last: the images, programs and renderer below delete GL objects.
+  // Released last: the images, maps and renderer below delete GL objects.
   std::unique_ptr<Context> glContext_;
-  std::unique_ptr<ShaderProgramBase> packFourProgram_;
-  std::unique_ptr<ShaderProgramBase> packTwoProgram_;
+  std::unique_ptr<OpenGLMap> packFourMap_;
+  std::unique_ptr<OpenGLMap> packTwoMap_;
+  std::unique_ptr<OpenGLMap> paddedPackTwoMap_;
+  std::unique_ptr<OpenGLMap> lineMap_;
+  std::unique_ptr<OpenGLMap> pointMap_;
+  std::unique_ptr<OpenGLQuadMap> copyMap_;
+  std::unique_ptr<OpenGLQuadMap> monochromeToGreyMap_;
+  std::unique_ptr<OpenGLQuadMap> yuvToRgbaMap_;
+  std::unique_ptr<OpenGLQuadMap> rgbaToYuvaMap_;
+  std::unique_ptr<OpenGLQuadMap> rgbaToUvMap_;
   std::unique_ptr<RendererBase> renderer_;
   RecycleQueue<OpenGLImage*> recycleQueue_;
   Ref<Image> fontAtlasImage_;
   std::thread::id owner_;
   std::mutex pendingMutex_;
   std::vector<OpenGLImage*> pending_;
+  std::vector<std::unique_ptr<PendingGlObject>> pendingObjects_;
   std::atomic<bool> hasPending_{false};
 };
 

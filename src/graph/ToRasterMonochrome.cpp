@@ -1,15 +1,18 @@
 #include "graph/ToRasterMonochrome.h"
 
 #include "base/Debug.h"
-#include "draw/RasterImage.h"
 #include "draw/RasterMonochrome.h"
 
 namespace stelmar {
 
 Frame ToRasterMonochrome::apply(Frame frame) {
   Image* content = frame.getContent();
-  // GPU content is read back to a raster first; that branch arrives with the GPU images.
-  if (dynamic_cast<RasterImage*>(content) == nullptr) Debug::error("Invalid image type in ToRasterMonochrome filter");
+  Ref<RasterImage> readBack;
+  if (dynamic_cast<RasterImage*>(content) == nullptr) {
+    if (reader_ && content != nullptr) readBack = reader_(content);
+    if (readBack == nullptr) Debug::error("Invalid image type in ToRasterMonochrome filter");
+    content = readBack.get();
+  }
   Frame result = frame;
   result.setContent(adoptContent(RasterMonochrome::convertFrom(content)));
   return result;

@@ -3,6 +3,10 @@
 #include "base/Debug.h"
 #include "draw/DrawState.h"
 #include "draw/Image.h"
+#include "draw/ImageContext.h"
+#include "draw/RasterImage.h"
+#include "graph/Graph.h"
+#include "math/Saturate.h"
 #include "graph/FrameHeader.h"
 
 namespace stelmar {
@@ -11,6 +15,9 @@ std::unique_ptr<OutputStage> OutputStage::create(Settings& settings) {
   if (settings.getRenderOutputImage() == 0) return nullptr;
   if (settings.getRenderPlan().imageContext == ImageContextKind::cpu) {
     return std::make_unique<CpuOutputStage>(settings.getOutputAllocator());
+  }
+  if (settings.getRenderPlan().imageContext == ImageContextKind::openGl) {
+    return std::make_unique<OpenGLOutputStage>(settings.getOutputAllocator());
   }
   return nullptr;
 }
@@ -60,6 +67,20 @@ Ref<Image> CpuOutputStage::source(const Frame& frame) {
 
 Ref<Image> CpuOutputStage::destination(const Frame& frame) {
   return Ref<Image>::share(frame.getHeader()->getOutputImage());
+}
+
+Ref<Image> OpenGLOutputStage::source(const Frame& frame) {
+  Image* content = frame.getContent();
+  if (dynamic_cast<RasterImage*>(content) == nullptr) return Ref<Image>::share(content);
+  ImageContext* context = graph_ == nullptr ? nullptr : graph_->getContext();
+  if (context == nullptr) Debug::error("OpenGLOutputStage: the graph has no image context to upload to");
+  return context->createImage(content);
+}
+
+Ref<Image> OpenGLOutputStage::destination(const Frame& frame) {
+  const FloatVector2D size = frame.getOutputSize();
+  // Truncated; a size that is no number or out of range saturates rather than being UB.
+  return frame.getContent()->create(IntVector2D{saturateToInt32(size.x), saturateToInt32(size.y)});
 }
 
 std::unique_ptr<NotifyListenersFilter> NotifyListenersFilter::create(const Settings& settings) {

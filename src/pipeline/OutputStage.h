@@ -15,8 +15,8 @@ namespace stelmar {
 class OutputStage : public FilterNode {
  public:
   explicit OutputStage(OutputAllocator allocator) : allocator_(std::move(allocator)) {}
-  // None when the settings do not render the output image, and for the GPU render
-  // modes, whose output stages are not built yet.
+  // None when the settings do not render the output image, and for the YUV-optimised
+  // render mode, whose output stage is not built yet.
   static std::unique_ptr<OutputStage> create(Settings& settings);
 
   Frame apply(Frame frame) override;
@@ -55,6 +55,18 @@ class CpuOutputStage : public OutputStage {
   Ref<Image> source(const Frame& frame) override;
   Ref<Image> destination(const Frame& frame) override;
   bool drawsIntoHostBuffer() const override { return true; }
+};
+
+// The OpenGL render mode: from the content on the GPU (raster content is uploaded
+// first) into a new GPU image of the content's kind and the frame's output size; the
+// read-back at the end of the graph copies it into the host's raster.
+class OpenGLOutputStage : public OutputStage {
+ public:
+  using OutputStage::OutputStage;
+
+  Ref<Image> source(const Frame& frame) override;
+  Ref<Image> destination(const Frame& frame) override;
+  bool drawsIntoHostBuffer() const override { return false; }
 };
 
 // Hands the frame's content to the listeners the host attached to the input.

@@ -12,6 +12,7 @@
 #include "graph/Meta.h"
 #include "math/Saturate.h"
 #include "pipeline/AutoZoomValues.h"
+#include "pipeline/GpuImagePatchProcessor.h"
 #include "settings/MetaSlots.h"
 #include "settings/Settings.h"
 
@@ -46,7 +47,7 @@ std::unique_ptr<WarpNode> WarpNode::create(const Settings& settings) {
   if (settings.getRenderPlan().imageContext == ImageContextKind::cpu) {
     warper = GridWarper::createCpu(mesh.columns, mesh.rows);
   } else {
-    warper = std::make_unique<MeshWarper>(mesh.columns, mesh.rows);
+    warper = std::make_unique<MeshWarper>(mesh.columns, mesh.rows, std::make_unique<GpuImagePatchProcessor>());
   }
   return std::make_unique<WarpNode>(std::move(warper), settings.getStabilizerSettings().getCropFactor());
 }

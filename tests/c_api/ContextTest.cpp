@@ -154,7 +154,7 @@ using ContextCDeathTest = ::testing::Test;
 
 TEST_F(ContextCDeathTest, UnbuiltKindsEndTheProcessWithAClearMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int mode : {0, 3}) {
+  for (int mode : {3}) {
     EXPECT_DEATH(
         {
           stelmar_debug_register_callback(&printToStderr);

@@ -17,7 +17,9 @@
 #include "context/ImageContexts.h"
 #include "context/ProcessingContext.h"
 #include "context/QueueContext.h"
+#include "gpu/OpenGLContext.h"
 #include "gpu/RenderFence.h"
+#include "GpuTestSupport.h"
 #include "context/Result.h"
 #include "settings/MetaSlots.h"
 #include "base/Exception.h"
@@ -340,20 +342,22 @@ TEST_F(ProcessingContextTest, TraceLinesBracketEachOperationAtLevelZero) {
   EXPECT_EQ(trace, expected);
 }
 
-TEST_F(ProcessingContextTest, OpenGlModesRaiseThatTheirImageContextsAreNotBuiltYet) {
-  for (int32_t mode : {0, 3}) {
-    auto settings = std::make_unique<Settings>();
-    settings->setRenderMode(mode);
-    EXPECT_RAISES(ProcessingContext::create(std::move(settings)),
-                  "Render mode " + std::to_string(mode) +
-                      " needs the OpenGL image contexts, which this build does not have yet; use render mode 4 (CPU)");
-  }
+TEST_F(ProcessingContextTest, TheYuvOptimizedModeRaisesThatItsImageContextIsNotBuiltYet) {
+  auto settings = std::make_unique<Settings>();
+  settings->setRenderMode(3);
+  EXPECT_RAISES(ProcessingContext::create(std::move(settings)),
+                "Render mode 3 needs the OpenGL image contexts, which this build does not have yet; use render mode 4 "
+                "(CPU)");
 }
 
 // The queue context's own factory: its graph owns the OpenGL context it made (the
-// sanitizer build sees a leak otherwise); without OpenGL contexts it raises.
+// sanitizer build sees a leak otherwise), by default the plan's OpenGL context.
 TEST_F(ProcessingContextTest, QueueContextOnItsOwnOpenGlContextOwnsIt) {
-  EXPECT_THROW(QueueContext::createOnOpenGl(cpuSettings()), Exception);
+  STELMAR_REQUIRE_EGL();
+  {
+    auto context = QueueContext::createOnOpenGl(cpuSettings());
+    EXPECT_NE(dynamic_cast<OpenGLContext*>(context->getGraph()->getContext()), nullptr);
+  }
   ImageContext* made = nullptr;
   auto factory = [&made](ImageContext* share) -> ImageContext* {
     EXPECT_EQ(share, nullptr);

@@ -267,7 +267,7 @@ struct Tracked {
   int* deaths_;
 };
 
-TEST(MapTest, BoxedValuesAreOwnedAndObjectsAreNot) {
+TEST(MapTest, BoxedValuesAndImagesAreOwnedAndOtherObjectsAreNot) {
   int deaths = 0;
   auto image = makeRef<RecordingImage>(2, 2);
   {
@@ -287,7 +287,10 @@ TEST(MapTest, BoxedValuesAreOwnedAndObjectsAreNot) {
     EXPECT_EQ(keys, (std::vector<std::string>{"alpha", "image", "tracked"}));
     EXPECT_FLOAT_EQ(*map.getParameterEntry("alpha")->as<float>(), 2.0f);
     EXPECT_EQ(map.getParameter("image"), image.get());
-    EXPECT_FALSE(map.getParameterEntry("image")->owned());
+    // An image is held while the map may draw with it, once however often it is set.
+    map.setParameter("image", image.get());
+    EXPECT_TRUE(map.getParameterEntry("image")->owned());
+    EXPECT_EQ(image->referenceCount(), 2);
     EXPECT_EQ(map.getParameter("missing"), nullptr);
   }
   EXPECT_EQ(deaths, 4);

@@ -228,17 +228,19 @@ TEST_F(StageTest, AnAllocatorWithoutImageGivesAWarningAndAFallbackPerFrame) {
   EXPECT_EQ(log.lines().size(), 2u);
 }
 
-TEST_F(StageTest, RenderOutputOffAndGpuModesMakeNoCpuStage) {
+TEST_F(StageTest, RenderOutputOffMakesNoStageAndEachModeItsOwn) {
   Settings settings;
   cpuSettings(settings, nullptr).setRenderOutputImage(0);
   EXPECT_EQ(OutputStage::create(settings), nullptr);
   EXPECT_EQ(NotifyListenersFilter::create(settings), nullptr);
   settings.setRenderOutputImage(1);
   EXPECT_NE(NotifyListenersFilter::create(settings), nullptr);
-  for (int32_t mode : {0, 3}) {
-    settings.setRenderMode(mode);
-    EXPECT_EQ(dynamic_cast<CpuOutputStage*>(OutputStage::create(settings).get()), nullptr) << mode;
-  }
+  settings.setRenderMode(0);
+  std::unique_ptr<OutputStage> openGl = OutputStage::create(settings);
+  EXPECT_NE(dynamic_cast<OpenGLOutputStage*>(openGl.get()), nullptr);
+  EXPECT_FALSE(openGl->drawsIntoHostBuffer());
+  settings.setRenderMode(3);
+  EXPECT_EQ(OutputStage::create(settings), nullptr);
 }
 
 class OrderListener : public FrameListener {

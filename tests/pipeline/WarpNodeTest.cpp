@@ -12,6 +12,7 @@
 #include "graph/Frame.h"
 #include "graph/FrameHeader.h"
 #include "graph/Meta.h"
+#include "pipeline/GpuImagePatchProcessor.h"
 #include "pipeline/CpuPatchProcessor.h"
 #include "pipeline/WarpRenderTask.h"
 #include "settings/MetaSlots.h"
@@ -110,6 +111,7 @@ TEST(WarpNode, RenderModeChoosesTheWarper) {
       ASSERT_NE(mesh, nullptr) << c.mode;
       EXPECT_EQ(mesh->columns(), c.columns);
       EXPECT_EQ(mesh->rows(), c.rows);
+      EXPECT_NE(dynamic_cast<GpuImagePatchProcessor*>(mesh->getProcessor()), nullptr) << c.mode;
     }
   }
 }

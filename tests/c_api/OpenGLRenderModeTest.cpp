@@ -1,0 +1,215 @@
+// Render mode 0, the default: the frames go through the GPU (EGL surfaceless on Mesa
+// here) and come back into the host's rasters as in the CPU render mode 4.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "../common/SyntheticScene.h"
+#include "stelmar.h"
+
+namespace {
+
+using namespace synthetic;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr double kFocal = 500.0;
+constexpr double kFps = 30.0;
+constexpr double kReadout = 0.030;
+constexpr double kExposure = 0.004;
+constexpr double kStart = 1.0;
+constexpr int kFrames = 24;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Clip {
+  std::vector<Nv12Frame> frames;
+  std::vector<GyroSample> gyro;
+};
+
+double frameStart(int k) { return kStart + k / kFps; }
+
+Clip makeClip(const Motion& motion) {
+  Clip clip{{}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)};
+  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
+  for (int k = 0; k < kFrames; ++k) {
+    Nv12Frame frame(kWidth, kHeight);
+    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
+    clip.frames.push_back(std::move(frame));
+  }
+  return clip;
+}
+
+stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
+  const auto* clip = static_cast<const Clip*>(data);
+  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
+  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
+  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
+  for (const GyroSample& s : clip->gyro) {
+    if (s.time < from || s.time > to) continue;
+    stelmar_angular_velocity_measurements_add(
+        set, stelmar_angular_velocity_measurement_new(
+                 static_cast<float>(s.rate.x), static_cast<float>(s.rate.y), static_cast<float>(s.rate.z),
+                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(s.time)))));
+  }
+  return set;
+}
+
+struct Rendered {
+  std::vector<std::vector<uint8_t>> frames;  // NV12, one per OK result
+  std::vector<stelmar_int_box_2d> crops;
+};
+
+// Every frame of the clip through a context of the render mode (the default settings
+// when mode is negative), into render targets of the host; with a latency the gyro
+// stabilizer is on.
+Rendered render(const Clip& clip, int mode, int latency) {
+  stelmar_settings* settings = stelmar_settings_new();
+  if (mode >= 0) stelmar_settings_set_render_mode(settings, mode);
+  if (latency > 0) {
+    stelmar_settings_set_stabilizer_mode(settings, 1);
+    stelmar_settings_set_stabilizer_latency(settings, latency);
+    stelmar_settings_register_motion_sensor(
+        settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
+                                          const_cast<Clip*>(&clip)));
+  }
+  stelmar_context* context = stelmar_context_new(settings);
+  EXPECT_NE(context, nullptr);
+  stelmar_context_start(context);
+  Rendered out;
+  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 3 / 2;
+  std::vector<std::vector<uint8_t>> inputs(static_cast<size_t>(kFrames));
+  std::vector<std::vector<uint8_t>> targets(static_cast<size_t>(kFrames));
+  std::vector<stelmar_image*> targetImages;
+  for (int k = 0; k < kFrames; ++k) {
+    const Nv12Frame& frame = clip.frames[static_cast<size_t>(k)];
+    std::vector<uint8_t>& in = inputs[static_cast<size_t>(k)];
+    in.assign(frame.luma.begin(), frame.luma.end());
+    in.insert(in.end(), frame.chroma.begin(), frame.chroma.end());
+    std::vector<uint8_t>& t = targets[static_cast<size_t>(k)];
+    t.assign(bytes, 255);
+    stelmar_image* image =
+        stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, in.data(), in.data() + kWidth * kHeight);
+    stelmar_image* target =
+        stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(), t.data() + kWidth * kHeight);
+    targetImages.push_back(target);
+    stelmar_input* input = stelmar_input_from_image(image);
+    stelmar_input_set_timestamp(
+        input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
+    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
+    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
+    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
+    stelmar_input_set_render_target(input, target);
+    stelmar_result* result = stelmar_context_process(context, input);
+    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
+      out.frames.push_back(t);
+      out.crops.push_back(stelmar_result_get_crop_region(result));
+    }
+    stelmar_result_free(result);
+    stelmar_image_free(image);
+  }
+  stelmar_context_free(context);
+  for (stelmar_image* image : targetImages) stelmar_image_free(image);
+  return out;
+}
+
+struct Difference {
+  double mean = 0.0;
+  double p99 = 0.0;
+};
+
+// Over the luma inside a margin of the frame's border.
+Difference lumaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
+  std::vector<int> errors;
+  double sum = 0.0;
+  for (int y = margin; y < kHeight - margin; ++y) {
+    for (int x = margin; x < kWidth - margin; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      errors.push_back(e);
+      sum += e;
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  return {sum / static_cast<double>(errors.size()), static_cast<double>(errors[errors.size() * 99 / 100])};
+}
+
+// The chroma plane's mean difference inside the margin (in luma pixels).
+double chromaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
+  const size_t offset = static_cast<size_t>(kWidth) * kHeight;
+  double sum = 0.0;
+  int64_t count = 0;
+  for (int y = margin / 2; y < (kHeight - margin) / 2; ++y) {
+    for (int x = margin; x < kWidth - margin; ++x) {
+      const size_t i = offset + static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      ++count;
+    }
+  }
+  return sum / static_cast<double>(count);
+}
+
+std::vector<uint8_t> nv12Of(const Nv12Frame& frame) {
+  std::vector<uint8_t> bytes(frame.luma.begin(), frame.luma.end());
+  bytes.insert(bytes.end(), frame.chroma.begin(), frame.chroma.end());
+  return bytes;
+}
+
+// Default settings draw through the GPU with the identity correction: the mesh's
+// vertices land on the texel grid, so bilinear sampling reads each texel at its centre
+// up to float rounding of the interpolated coordinates. Tolerance: mean absolute
+// difference under 1 level over the interior (8 px margin, where the mesh edges meet
+// clamp-to-edge sampling), and the 99th percentile at most 1 (measured on llvmpipe:
+// 0 everywhere).
+TEST(OpenGLRenderMode, DefaultSettingsStartAndReturnTheInputPicture) {
+  const Clip clip = makeClip(Motion{{0, 0, 0}});
+  const Rendered out = render(clip, -1, 0);
+  ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
+  for (size_t k = 0; k < out.frames.size(); ++k) {
+    const std::vector<uint8_t> input = nv12Of(clip.frames[k]);
+    const Difference luma = lumaDifference(out.frames[k], input, 8);
+    EXPECT_LT(luma.mean, 1.0) << k;
+    EXPECT_LE(luma.p99, 1.0) << k;
+    EXPECT_LT(chromaDifference(out.frames[k], input, 8), 1.0) << k;
+  }
+}
+
+// The same frames and gyroscope through render modes 0 and 4 with the gyro stabilizer:
+// a roll of 2 degrees a second and a pan of 1 degree a second at f = 500 (1920 x 1080
+// at f = 1500 scaled by a third), so every frame's correction rotates about the optical
+// axis and pans, with rolling-shutter rows. The two modes evaluate the same camera
+// model on different grids (an 11 x 21 mesh drawn with perspective-correct bilinear
+// sampling against 8 x 32 patches of 16.16 fixed-point interpolation): positions
+// differ by a small fraction of a pixel, and each mode rounds its bilinear sum its own
+// way, which on the scene's smooth texture gives a mean under 0.5 levels and a 99th
+// percentile of at most 2, over the interior (24 px margin: the crop's border, where
+// each mode clamps differently). Measured on llvmpipe: mean 0.16 to 0.19, 99th
+// percentile 1. The scene's chroma is flat, so chroma only has to agree. The crop
+// regions are computed before drawing and are identical.
+TEST(OpenGLRenderMode, GyroStabilizedOutputMatchesTheCpuRenderMode) {
+  const Clip clip = makeClip(Motion{{0.0, 1.0 * kPi / 180.0, 2.0 * kPi / 180.0}});
+  const Rendered gpu = render(clip, 0, 4);
+  const Rendered cpu = render(clip, 4, 4);
+  ASSERT_EQ(gpu.frames.size(), cpu.frames.size());
+  ASSERT_GT(gpu.frames.size(), 10u);
+  double worstMean = 0.0;
+  for (size_t k = 0; k < gpu.frames.size(); ++k) {
+    const Difference luma = lumaDifference(gpu.frames[k], cpu.frames[k], 24);
+    worstMean = std::max(worstMean, luma.mean);
+    EXPECT_LT(luma.mean, 0.5) << k;
+    EXPECT_LE(luma.p99, 2.0) << k;
+    EXPECT_LT(chromaDifference(gpu.frames[k], cpu.frames[k], 24), 0.5) << k;
+    EXPECT_EQ(gpu.crops[k].left_top.x, cpu.crops[k].left_top.x) << k;
+    EXPECT_EQ(gpu.crops[k].left_top.y, cpu.crops[k].left_top.y) << k;
+    EXPECT_EQ(gpu.crops[k].size.x, cpu.crops[k].size.x) << k;
+    EXPECT_EQ(gpu.crops[k].size.y, cpu.crops[k].size.y) << k;
+  }
+  RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
+  // The correction must have moved the picture, or the comparison shows nothing.
+  const Difference moved = lumaDifference(gpu.frames.back(), nv12Of(clip.frames[gpu.frames.size() - 1]), 24);
+  EXPECT_GT(moved.mean, 2.0);
+}
+
+}  // namespace
