@@ -12,6 +12,7 @@
 
 #include "base/CleanupRegistry.h"
 #include "ModuleList.h"
+#include "draw/ColorRows.h"
 #include "draw/DrawState.h"
 #include "draw/FloatImage.h"
 #include "draw/RasterMonochrome.h"
@@ -146,6 +147,18 @@ void BM_RgbToGrey_Stelmar(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RgbToGrey_Stelmar)->Unit(benchmark::kMicrosecond);
+
+// The rows alone into a raster allocated once, as the peers write theirs.
+void BM_RgbToGreyRows_Stelmar(benchmark::State& state) {
+  Ref<RasterRgb> rgb = RasterRgb::convertFrom(testFrame().get());
+  Ref<RasterMonochrome> grey = RasterMonochrome::create(kWidth, kHeight);
+  for (auto _ : state) {
+    for (int32_t y = 0; y < kHeight; ++y) rgbRowToLuma(rgb->row(y), grey->row(y), kWidth);
+    benchmark::DoNotOptimize(grey->data());
+  }
+  state.SetLabel(activeColorRow(ColorRowKind::RgbToLuma));
+}
+BENCHMARK(BM_RgbToGreyRows_Stelmar)->Unit(benchmark::kMicrosecond);
 
 void BM_RgbaToGrey_Stelmar(benchmark::State& state) {
   Ref<RasterRgba> rgba = RasterRgba::convertFrom(testFrame().get());
@@ -287,6 +300,8 @@ void BM_RgbToGrey_Libyuv(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RgbToGrey_Libyuv)->Unit(benchmark::kMicrosecond);
+void BM_RgbToGreyRows_Libyuv(benchmark::State& state) { BM_RgbToGrey_Libyuv(state); }
+BENCHMARK(BM_RgbToGreyRows_Libyuv)->Unit(benchmark::kMicrosecond);
 
 void BM_RgbaToGrey_Libyuv(benchmark::State& state) {
   Ref<RasterRgba> rgba = RasterRgba::convertFrom(testFrame().get());

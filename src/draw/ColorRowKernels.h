@@ -18,6 +18,7 @@ void YuvRowToRgb_C(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgb, int
 void YuvRowToRgba_C(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int32_t width);
 void RgbRowToYuv_C(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width);
 void RgbaRowToLuma_C(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int32_t width);
+void RgbRowToLuma_C(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width);
 void RgbRowToRgba_C(const uint8_t* rgb, uint8_t* rgba, uint8_t* unused, int32_t width);
 
 // Portable 128-bit lanes (GCC vector extensions), compiled for the baseline of the
@@ -34,6 +35,8 @@ void YuvRowToRgb_AVX2(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgb, 
 void YuvRowToRgba_AVX2(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int32_t width);
 void RgbRowToYuv_AVX2(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width);
 void RgbaRowToLuma_AVX2(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int32_t width);
+void RgbRowToLuma_SSSE3(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width);
+void RgbRowToLuma_AVX2(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width);
 void RgbRowToRgba_SSSE3(const uint8_t* rgb, uint8_t* rgba, uint8_t* unused, int32_t width);
 bool cpuHasSsse3();
 bool cpuHasAvx2();

@@ -208,6 +208,10 @@ void RgbaRowToLuma_C(const uint8_t* rgba, uint8_t* luma, uint8_t*, int32_t width
   }
 }
 
+void RgbRowToLuma_C(const uint8_t* rgb, uint8_t* luma, uint8_t*, int32_t width) {
+  RgbRowToYuv_C(rgb, luma, nullptr, width);
+}
+
 void RgbRowToRgba_C(const uint8_t* rgb, uint8_t* rgba, uint8_t*, int32_t width) {
   for (int32_t i = 0; i < width; ++i, rgb += 3, rgba += 4) {
     rgba[0] = rgb[0];
@@ -263,6 +267,7 @@ std::vector<ColorRowVariant> buildVariants() {
       {ColorRowKind::RgbToYuv, "RgbRowToYuv_" STELMAR_LANES, true, nullptr, &RgbRowToYuv_Lanes},
       {ColorRowKind::RgbaToLuma, "RgbaRowToLuma_C", true, nullptr, &RgbaRowToLuma_C},
       {ColorRowKind::RgbToRgba, "RgbRowToRgba_C", true, nullptr, &RgbRowToRgba_C},
+      {ColorRowKind::RgbToLuma, "RgbRowToLuma_C", true, nullptr, &RgbRowToLuma_C},
   };
 #ifdef STELMAR_COLOR_ROWS_X86
   const bool ssse3 = cpuHasSsse3();
@@ -276,6 +281,8 @@ std::vector<ColorRowVariant> buildVariants() {
   v.push_back({ColorRowKind::RgbToYuv, "RgbRowToYuv_AVX2", avx2, nullptr, &RgbRowToYuv_AVX2});
   v.push_back({ColorRowKind::RgbaToLuma, "RgbaRowToLuma_AVX2", avx2, nullptr, &RgbaRowToLuma_AVX2});
   v.push_back({ColorRowKind::RgbToRgba, "RgbRowToRgba_SSSE3", ssse3, nullptr, &RgbRowToRgba_SSSE3});
+  v.push_back({ColorRowKind::RgbToLuma, "RgbRowToLuma_SSSE3", ssse3, nullptr, &RgbRowToLuma_SSSE3});
+  v.push_back({ColorRowKind::RgbToLuma, "RgbRowToLuma_AVX2", avx2, nullptr, &RgbRowToLuma_AVX2});
 #endif
   return v;
 }
@@ -283,7 +290,7 @@ std::vector<ColorRowVariant> buildVariants() {
 // The rows the entry points run: per kind the last supported variant of the list, which
 // is ordered from the reference to the widest instruction set.
 struct ActiveRows {
-  const ColorRowVariant* row[5] = {};
+  const ColorRowVariant* row[6] = {};
 };
 
 const ActiveRows& activeRows() {
@@ -320,6 +327,10 @@ void rgbRowToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t wid
 
 void rgbaRowToLuma(const uint8_t* rgba, uint8_t* luma, int32_t width) {
   activeRows().row[static_cast<int32_t>(ColorRowKind::RgbaToLuma)]->toYuv(rgba, luma, nullptr, width);
+}
+
+void rgbRowToLuma(const uint8_t* rgb, uint8_t* luma, int32_t width) {
+  activeRows().row[static_cast<int32_t>(ColorRowKind::RgbToLuma)]->toYuv(rgb, luma, nullptr, width);
 }
 
 void rgbRowToRgba(const uint8_t* rgb, uint8_t* rgba, int32_t width) {

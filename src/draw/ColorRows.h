@@ -22,6 +22,8 @@ void yuvRowToRgba(const uint8_t* luma, const uint8_t* chroma, uint8_t* rgba, int
 // One row of r, g, b triples into luma bytes; when chroma is not null the even pixels'
 // (u, v) go there too (each 2 x 2 block takes its top-left pixel's chroma).
 void rgbRowToYuv(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width);
+// rgbRowToYuv without chroma.
+void rgbRowToLuma(const uint8_t* rgb, uint8_t* luma, int32_t width);
 // One row of r, g, b, a quadruples into luma bytes (alpha is ignored).
 void rgbaRowToLuma(const uint8_t* rgba, uint8_t* luma, int32_t width);
 // One row of r, g, b triples into r, g, b, 255 quadruples.
@@ -36,7 +38,7 @@ void rgbaPlaneToLuma(const uint8_t* rgba, int64_t rgbaStride, uint8_t* luma, int
                      int32_t height);
 
 // The compiled variants of every row, for the tests and benchmarks.
-enum class ColorRowKind : int32_t { YuvToRgb, YuvToRgba, RgbToYuv, RgbaToLuma, RgbToRgba };
+enum class ColorRowKind : int32_t { YuvToRgb, YuvToRgba, RgbToYuv, RgbaToLuma, RgbToRgba, RgbToLuma };
 using YuvRowFunction = void (*)(const uint8_t* luma, const uint8_t* chroma, uint8_t* out, int32_t width);
 using PackedRowFunction = void (*)(const uint8_t* packed, uint8_t* luma, uint8_t* chroma, int32_t width);
 struct ColorRowVariant {
@@ -44,7 +46,8 @@ struct ColorRowVariant {
   const char* name;
   bool supported;  // whether this machine can run it
   YuvRowFunction fromYuv;      // YuvToRgb, YuvToRgba
-  // RgbToYuv; RgbaToLuma and RgbToRgba (their output in the luma argument, chroma unused)
+  // RgbToYuv; RgbaToLuma, RgbToLuma and RgbToRgba (their output in the luma argument,
+  // chroma unused)
   PackedRowFunction toYuv;
 };
 // Every variant, the references (`..._C`) included.

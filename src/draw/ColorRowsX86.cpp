@@ -256,12 +256,14 @@ STELMAR_AVX2 inline __m256i chroma16(__m256i r, __m256i g, __m256i b) {
 }  // namespace
 
 STELMAR_SSSE3 void RgbRowToYuv_SSSE3(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width) {
+  if (chroma == nullptr) return RgbRowToLuma_SSSE3(rgb, luma, nullptr, width);
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) rgbBlock16(rgb + 3 * x, luma + x, chroma == nullptr ? nullptr : chroma + x);
   RgbRowToYuv_C(rgb + 3 * x, luma + x, chroma == nullptr ? nullptr : chroma + x, width - x);
 }
 
 STELMAR_AVX2 void RgbRowToYuv_AVX2(const uint8_t* rgb, uint8_t* luma, uint8_t* chroma, int32_t width) {
+  if (chroma == nullptr) return RgbRowToLuma_AVX2(rgb, luma, nullptr, width);
   int32_t x = 0;
   for (; x + 32 <= width; x += 32) {
     // Lane 0 of in[k] holds bytes 16 k of the first sixteen pixels, lane 1 those of the
@@ -309,15 +311,6 @@ inline __m128i rgbaLuma4(__m128i w) {
   return _mm_srli_epi32(sum, 8);
 }
 
-STELMAR_AVX2 inline __m256i rgbaLuma8(__m256i w) {
-  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-  const __m256i rb = _mm256_and_si256(w, low);
-  const __m256i ga = _mm256_and_si256(_mm256_srli_epi32(w, 8), low);
-  const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(rb, _mm256_set1_epi32(76 | (29 << 16))),
-                                       _mm256_madd_epi16(ga, _mm256_set1_epi32(150)));
-  return _mm256_srli_epi32(sum, 8);
-}
-
 }  // namespace
 
 void RgbaRowToLuma_SSE2(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int32_t width) {
@@ -331,14 +324,88 @@ void RgbaRowToLuma_SSE2(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int
   RgbaRowToLuma_C(rgba + 4 * x, luma + x, unused, width - x);
 }
 
+// ---- luma only --------------------------------------------------------------------
+
+namespace {
+
+// 76 r + 150 g + 29 b as 2 (38 r + 75 g) + 29 b: byte multiply-adds with weights that
+// fit signed bytes (38 x 255 + 75 x 255 < 32768), then one word multiply-add of the two
+// halves by (2, 1), exact in 32 bits. Pixels as r, g, b, x bytes (x weighted 0).
+STELMAR_SSSE3 inline __m128i lumaOfQuads(__m128i pixels) {
+  const __m128i weights = _mm_set1_epi32(38 | (75 << 8) | (29 << 16));
+  const __m128i halves = _mm_maddubs_epi16(pixels, weights);
+  return _mm_srli_epi32(_mm_madd_epi16(halves, _mm_set1_epi32(2 | (1 << 16))), 8);
+}
+
+STELMAR_AVX2 inline __m256i lumaOfQuads(__m256i pixels) {
+  const __m256i weights = _mm256_set1_epi32(38 | (75 << 8) | (29 << 16));
+  const __m256i halves = _mm256_maddubs_epi16(pixels, weights);
+  return _mm256_srli_epi32(_mm256_madd_epi16(halves, _mm256_set1_epi32(2 | (1 << 16))), 8);
+}
+
+inline __m128i load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Sixteen bytes from each of two places, as the low and high halves.
+STELMAR_AVX2 inline __m256i loadHalves(const uint8_t* p, int32_t low, int32_t high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(p + low)), load128(p + high), 1);
+}
+
+// Four r, g, b triples (12 bytes from `skip`) spread to r, g, b, 0 quadruples.
+STELMAR_SSSE3 inline __m128i spreadMask(int32_t skip) {
+  const auto b = [skip](int32_t i) { return static_cast<char>(skip + i); };
+  const char z = static_cast<char>(0x80);
+  return _mm_setr_epi8(b(0), b(1), b(2), z, b(3), b(4), b(5), z, b(6), b(7), b(8), z, b(9), b(10), b(11), z);
+}
+
+}  // namespace
+
+// Sixteen pixels from loads at bytes 0, 12, 24 and (so as not to leave the 48 bytes) 32.
+STELMAR_SSSE3 void RgbRowToLuma_SSSE3(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width) {
+  const __m128i spread = spreadMask(0);
+  const __m128i spreadLast = spreadMask(4);
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const auto* in = rgb + 3 * x;
+    const __m128i a = _mm_packs_epi32(lumaOfQuads(_mm_shuffle_epi8(load128(in), spread)),
+                                      lumaOfQuads(_mm_shuffle_epi8(load128(in + 12), spread)));
+    const __m128i b = _mm_packs_epi32(lumaOfQuads(_mm_shuffle_epi8(load128(in + 24), spread)),
+                                      lumaOfQuads(_mm_shuffle_epi8(load128(in + 32), spreadLast)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm_packus_epi16(a, b));
+  }
+  RgbRowToYuv_C(rgb + 3 * x, luma + x, nullptr, width - x);
+  (void)unused;
+}
+
+// Thirty-two pixels: each 256-bit vector holds four pixels per 128-bit half.
+STELMAR_AVX2 void RgbRowToLuma_AVX2(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width) {
+  const __m256i spread = _mm256_broadcastsi128_si256(spreadMask(0));
+  const __m256i spreadLast = _mm256_inserti128_si256(spread, spreadMask(4), 1);
+  int32_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const uint8_t* in = rgb + 3 * x;
+    // Pixels 0-3 | 4-7, 8-11 | 12-15, ...; the last half loaded 4 bytes early.
+    const __m256i y0 = lumaOfQuads(_mm256_shuffle_epi8(loadHalves(in, 0, 12), spread));
+    const __m256i y1 = lumaOfQuads(_mm256_shuffle_epi8(loadHalves(in, 24, 36), spread));
+    const __m256i y2 = lumaOfQuads(_mm256_shuffle_epi8(loadHalves(in, 48, 60), spread));
+    const __m256i y3 = lumaOfQuads(_mm256_shuffle_epi8(loadHalves(in, 72, 80), spreadLast));
+    // The in-lane packs leave groups of four pixels in the order 0 2 4 6 1 3 5 7.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(y0, y1), _mm256_packs_epi32(y2, y3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + x),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+  }
+  RgbRowToLuma_SSSE3(rgb + 3 * x, luma + x, unused, width - x);
+}
+
 STELMAR_AVX2 void RgbaRowToLuma_AVX2(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int32_t width) {
   int32_t x = 0;
   for (; x + 32 <= width; x += 32) {
     const auto* in = reinterpret_cast<const __m256i*>(rgba + 4 * x);
-    const __m256i a = _mm256_packs_epi32(rgbaLuma8(_mm256_loadu_si256(in)), rgbaLuma8(_mm256_loadu_si256(in + 1)));
-    const __m256i b = _mm256_packs_epi32(rgbaLuma8(_mm256_loadu_si256(in + 2)), rgbaLuma8(_mm256_loadu_si256(in + 3)));
-    // The in-lane packs leave groups of four pixels in the order 0 2 4 6 1 3 5 7.
-    const __m256i bytes = _mm256_packus_epi16(a, b);
+    // Alpha takes the weight 0.
+    const __m256i alphaOff = _mm256_set1_epi32(0x00FFFFFF);
+    __m256i quads[4];
+    for (int32_t k = 0; k < 4; ++k) quads[k] = lumaOfQuads(_mm256_and_si256(_mm256_loadu_si256(in + k), alphaOff));
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packs_epi32(quads[0], quads[1]), _mm256_packs_epi32(quads[2], quads[3]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + x),
                         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
   }

@@ -38,7 +38,7 @@ Ref<RasterMonochrome> RasterMonochrome::convertFrom(Image* image) {
   if (RasterMonochrome* plane = sharedPlaneOf(raster)) {
     for (int32_t y = 0; y < h; ++y) std::memcpy(result->row(y), plane->row(y), static_cast<size_t>(w));
   } else if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
-    for (int32_t y = 0; y < h; ++y) rgbRowToYuv(rgb->row(y), result->row(y), nullptr, w);
+    for (int32_t y = 0; y < h; ++y) rgbRowToLuma(rgb->row(y), result->row(y), w);
   } else if (auto* rgba = dynamic_cast<RasterRgba*>(raster)) {
     rgbaPlaneToLuma(rgba->data(), rgba->stride(), result->data(), result->stride(), w, h);
   } else if (dynamic_cast<RasterUv*>(raster) != nullptr) {

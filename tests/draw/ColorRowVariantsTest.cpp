@@ -40,7 +40,7 @@ TEST(ColorRowVariantsTest, ReferencesAreListedFirstAndNamedSo) {
       EXPECT_EQ(name.substr(name.size() - 2), "_C") << name;
     }
   }
-  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.size(), 6u);
 }
 
 TEST(ColorRowVariantsTest, EveryVariantEqualsItsReference) {
