@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
@@ -678,10 +678,41 @@ void bilinear(const Job& job) {
 // viewport lies on the source, each row is one copy, or one reversed copy under flipX;
 // rows off the source get the background. Answers false, having written nothing, when
 // some column is off the source.
+#if defined(__x86_64__) || defined(__i386__)
+// Thirty-two bytes at a time: reversed within each 128-bit half, then the halves swapped.
+template <int32_t PS>
+__attribute__((target("avx2"))) int64_t reversedCopyAvx2(uint8_t* __restrict out, const uint8_t* __restrict last,
+                                                         int64_t columns) {
+  const __m256i reverse =
+      PS == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                 6, 5, 4, 3, 2, 1, 0)
+              : _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9, 6,
+                                 7, 4, 5, 2, 3, 0, 1);
+  int64_t k = 0;
+  for (; k + 32 / PS <= columns; k += 32 / PS) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last - (k + 32 / PS - 1) * PS));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k * PS),
+                        _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E));
+  }
+  return k;
+}
+
+bool hasAvx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
+#endif
+
 template <int32_t PS>
 void reversedCopy(uint8_t* __restrict out, const uint8_t* __restrict last, int64_t columns) {
   int64_t k = 0;
   if constexpr (PS == 1 || PS == 2) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2()) k = reversedCopyAvx2<PS>(out, last, columns);
+#endif
     // Sixteen bytes reversed as 16-bit lanes (word shuffles every vector unit has), then,
     // for single bytes, the two bytes of each lane swapped.
 #if defined(__SSE2__)
