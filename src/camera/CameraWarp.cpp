@@ -85,18 +85,30 @@ std::unique_ptr<TransformSequence> CameraWarp::inverseComposedRows() const {
                                     *TransformSequence::inverse(*rotationRows_));
 }
 
+CameraWarp::RowMapping CameraWarp::rowMapping(float row, float f, const TransformSequence& rows) const {
+  RowMapping mapping{rows.matrixAtRow(row), FloatPoint2D::zero()};
+  if (LensCorrection::isActive(lensCorrection_)) {
+    // The lens shift of the point's row moves the distortion centre.
+    const FloatPoint2D shift = translationRows_->mapPoint(FloatPoint2D::zero(), f, true, row);
+    mapping.centre = FloatPoint2D::negate(shift) / f;
+  }
+  return mapping;
+}
+
 FloatPoint2D CameraWarp::mapThrough(FloatPoint2D p, float f, const TransformSequence& rows,
                                     const FloatTransform3D& matrix) const {
+  return mapThroughRow(p, f, rowMapping(p.y, f, rows), matrix);
+}
+
+FloatPoint2D CameraWarp::mapThroughRow(FloatPoint2D p, float f, const RowMapping& row,
+                                       const FloatTransform3D& matrix) const {
   const LensCorrection lens = lensCorrection_;
   if (!LensCorrection::isActive(lens)) {
-    return FloatTransform3D::projectPoint2D(matrix, rows.mapPoint(p, f, false, p.y), f);
+    return FloatTransform3D::projectPoint2D(matrix, FloatTransform3D::projectPoint2D(row.matrix, p, f), f);
   }
-  // The lens shift of the point's row moves the distortion centre.
-  const FloatPoint2D shift = translationRows_->mapPoint(FloatPoint2D::zero(), f, true, p.y);
-  const FloatPoint2D centre = FloatPoint2D::negate(shift) / f;
-  const FloatPoint2D undistorted = LensDistortion::undistortPoint(lens, p / f, centre, 1.0f) * f;
+  const FloatPoint2D undistorted = LensDistortion::undistortPoint(lens, p / f, row.centre, 1.0f) * f;
   // The rows are sampled at the input point's row, not the undistorted one.
-  const FloatPoint2D q = rows.mapPoint(undistorted, f, true, p.y);
+  const FloatPoint2D q = FloatTransform3D::projectPoint2D(row.matrix, undistorted, f);
   FloatPoint2D r = FloatTransform3D::projectPoint2D(matrix, q, f);
   if (LensCorrection::isPartial(lens)) {
     r = LensDistortion::distortPoint(lens, r / f, FloatPoint2D::zero(), 1.0f - LensCorrection::strength(lens)) * f;
@@ -113,7 +125,19 @@ std::vector<FloatPoint2D> CameraWarp::mapPoints(std::span<const FloatPoint2D> po
   const FloatTransform3D matrix = toFloatTransform3D();
   std::vector<FloatPoint2D> mapped;
   mapped.reserve(points.size());
-  for (const FloatPoint2D& p : points) mapped.push_back(mapThrough(p, depth, *rows, matrix));
+  // Mesh points come row by row, and every point of a row is mapped through the same
+  // row transforms: they are made once per row, the same values as per point.
+  bool cached = false;
+  float cachedRow = 0.0f;
+  RowMapping row{};
+  for (const FloatPoint2D& p : points) {
+    if (!cached || !(p.y == cachedRow)) {
+      row = rowMapping(p.y, depth, *rows);
+      cachedRow = p.y;
+      cached = true;
+    }
+    mapped.push_back(mapThroughRow(p, depth, row, matrix));
+  }
   return mapped;
 }
 

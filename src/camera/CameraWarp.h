@@ -86,8 +86,17 @@ class CameraWarp : public MetaValue {
   std::string toString() const;
 
  private:
+  // What mapping a point takes from its row: the rows' matrix there and, with a lens,
+  // the distortion centre that row's lens shift gives.
+  struct RowMapping {
+    FloatTransform3D matrix;
+    FloatPoint2D centre;
+  };
+  RowMapping rowMapping(float row, float depth, const TransformSequence& rows) const;
   FloatPoint2D mapThrough(FloatPoint2D point, float depth, const TransformSequence& rows,
                           const FloatTransform3D& matrix) const;
+  FloatPoint2D mapThroughRow(FloatPoint2D point, float depth, const RowMapping& row,
+                             const FloatTransform3D& matrix) const;
   FloatPoint2D inverseMapThrough(FloatPoint2D point, float depth, const TransformSequence& inverseRows,
                                  const FloatTransform3D& inverseMatrix) const;
 

@@ -87,9 +87,12 @@ FloatSimilarityTransform3D TransformSequence::transformAtRow(float row) const {
   return FloatSimilarityTransform3D::interpolate(samples_[i0], samples_[i1], u - static_cast<float>(i0));
 }
 
+FloatTransform3D TransformSequence::matrixAtRow(float row) const {
+  return FloatSimilarityTransform3D::toFloatTransform3D(transformAtRow(row));
+}
+
 FloatPoint2D TransformSequence::mapPoint(FloatPoint2D point, float depth, bool useRow, float row) const {
-  const FloatSimilarityTransform3D s = transformAtRow(useRow ? row : point.y);
-  return FloatTransform3D::projectPoint2D(FloatSimilarityTransform3D::toFloatTransform3D(s), point, depth);
+  return FloatTransform3D::projectPoint2D(matrixAtRow(useRow ? row : point.y), point, depth);
 }
 
 VectorList<FloatPoint2D> TransformSequence::mapBoxCorners(FloatBox2D box, float depth) const {

@@ -56,6 +56,8 @@ class TransformSequence {
 
   // The interpolated transform of a row, as mapPoint uses it.
   FloatSimilarityTransform3D transformAtRow(float row) const;
+  // That transform as the matrix mapPoint projects through.
+  FloatTransform3D matrixAtRow(float row) const;
 
  private:
   TransformSequence(std::vector<FloatSimilarityTransform3D> samples, FloatVector2D size)

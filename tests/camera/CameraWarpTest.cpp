@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/Exception.h"
@@ -198,6 +199,41 @@ TEST(CameraWarpTest, AspectRatioCropIntBoxTruncates) {
   const IntBox2D edge = aspectRatioCropIntBox(IntBox2D::createFromValues(INT_MAX - 10, 0, 100, 10), 1, 1);
   EXPECT_EQ(IntBox2D::left(edge), INT_MAX);
   EXPECT_EQ(IntBox2D::width(edge), 10);
+}
+
+}  // namespace
+}  // namespace stelmar
+
+namespace stelmar {
+namespace {
+
+// mapPoints makes each row's transforms once for all points of the row: every point, in
+// mesh order and shuffled, comes out bit for bit as mapPoint gives it, with rows, a
+// lens whose centre moves with the rows, and a partial correction.
+TEST(CameraWarpTest, MapPointsEqualsMapPointForEveryPoint) {
+  const auto lens = LensDistortion::create(0.12f, -0.03f, 0.0f, 0.0f, true);
+  std::unique_ptr<CameraWarp> warp = CameraWarp::fromSimilarity({3.0f, -2.0f, 0.0f}, Quaternion::fromEulerAngles(0.01f, -0.02f, 0.03f), 1.01f);
+  warp->setRotationRows(TransformSequence::fromTranslations({{0.0f, 0.0f, 0.0f}, {6.0f, -2.0f, 0.0f}, {1.0f, 3.0f, 0.0f}}, 800.0f, 600.0f));
+  warp->setTranslationRows(TransformSequence::fromTranslations({{5.0f, 9.0f, 0.0f}, {-4.0f, 1.0f, 0.0f}}, 800.0f, 600.0f));
+  std::vector<FloatPoint2D> points;
+  for (float y = -300.0f; y <= 300.0f; y += 37.5f) {
+    for (float x = -400.0f; x <= 400.0f; x += 50.0f) points.push_back({x, y});
+  }
+  // The same points out of row order, so that the per-row reuse is also left.
+  std::vector<FloatPoint2D> shuffled(points.rbegin(), points.rend());
+  for (size_t i = 0; i + 3 < shuffled.size(); i += 4) std::swap(shuffled[i], shuffled[i + 3]);
+  for (const LensCorrection correction :
+       {LensCorrection::none(), LensCorrection::forLens(lens.get()), LensCorrection::create(lens.get(), 0.4f, 1.0f)}) {
+    warp->setLensCorrection(correction);
+    for (const std::vector<FloatPoint2D>* list : {&points, &shuffled}) {
+      const std::vector<FloatPoint2D> mapped = warp->mapPoints(*list, 900.0f);
+      ASSERT_EQ(mapped.size(), list->size());
+      for (size_t i = 0; i < list->size(); ++i) {
+        const FloatPoint2D one = warp->mapPoint((*list)[i], 900.0f);
+        ASSERT_EQ(std::memcmp(&mapped[i], &one, sizeof(one)), 0) << i << ": " << mapped[i].x << ", " << mapped[i].y;
+      }
+    }
+  }
 }
 
 }  // namespace
