@@ -1,0 +1,315 @@
+// Gyro stabilization end to end the way a host runs it: 1920 x 1080 NV12 frames of a
+// synthetic rolling-shutter clip (a slow pan with hand shake, f = 1500 px) and its 200 Hz
+// gyroscope through one CPU-mode context (render mode 4), at latency 0 and 30. The clip,
+// the host's input and render-target buffers and their images are made before the timed
+// loop; what it times is what a host pays per frame: the input record, process, the
+// result's free and the gyro callback's samples.
+//
+// Beside it, in the same run: the CPU warp alone on the same frame with the context's
+// warper (its patch grid and thread count), so that the ratio reads how much of a frame
+// the rest of the pipeline costs; and, where ffmpeg is installed, vid.stab's two passes
+// (vidstabdetect, then vidstabtransform) on the same clip, each pass timed as a whole
+// process run over the raw NV12 clip, which includes ffmpeg's start and its raw reading.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../tests/common/SyntheticScene.h"
+#include "ModuleList.h"
+#include "camera/CameraWarp.h"
+#include "draw/RasterYuv420Semiplanar.h"
+#include "pipeline/CpuPatchProcessor.h"
+#include "pipeline/Warper.h"
+#include "stelmar.h"
+
+namespace {
+
+using namespace synthetic;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kFocal = 1500.0;
+constexpr double kFps = 30.0;
+constexpr double kReadout = 0.030;
+constexpr double kExposure = 0.004;
+constexpr double kStart = 1.0;  // seconds; the gyroscope answers from 0
+constexpr double kGyroHz = 200.0;
+// Distinct frames of the clip; the timed loop goes round them with timestamps that keep
+// advancing, so the gyro path and the pictures differ after the first round, which
+// changes no cost.
+constexpr int kClipFrames = 60;
+constexpr size_t kLumaBytes = static_cast<size_t>(kWidth) * kHeight;
+constexpr size_t kFrameBytes = kLumaBytes * 3 / 2;
+constexpr double kPi = 3.14159265358979323846;
+
+double degrees(double d) { return d * kPi / 180.0; }
+
+Motion panWithShake() {
+  return eulerPathMotion(
+      [](double t) { return 0.1 * t + degrees(0.8) * std::sin(2 * kPi * 3.0 * t) + degrees(0.3) * std::sin(2 * kPi * 7.0 * t); },
+      [](double t) { return degrees(0.6) * std::sin(2 * kPi * 5.0 * t + 1.0); },
+      [](double t) { return degrees(0.5) * std::sin(2 * kPi * 2.5 * t + 2.0); });
+}
+
+double frameStart(int64_t k) { return kStart + static_cast<double>(k) / kFps; }
+
+struct Clip {
+  Motion motion = panWithShake();
+  std::vector<std::vector<uint8_t>> frames;  // NV12, luma then chroma
+};
+
+// Rendered once per program, on every core: one 1080p frame of value noise is about a
+// tenth of a second on one.
+const Clip& clip() {
+  static const Clip made = [] {
+    Clip c;
+    c.frames.resize(kClipFrames);
+    const Scene scene({kWidth, kHeight, kFocal}, c.motion, 5u);
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+      threads.emplace_back([&, w] {
+        for (int k = static_cast<int>(w); k < kClipFrames; k += static_cast<int>(workers)) {
+          Nv12Frame frame(kWidth, kHeight);
+          scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
+          std::vector<uint8_t>& out = c.frames[static_cast<size_t>(k)];
+          out.assign(frame.luma.begin(), frame.luma.end());
+          out.insert(out.end(), frame.chroma.begin(), frame.chroma.end());
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    return c;
+  }();
+  return made;
+}
+
+// The samples at k / 200 s inside the window, from the analytic motion plus 1e-3 rad/s
+// of noise hashed from k, so any window of any run sees the same samples.
+stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
+  const auto* c = static_cast<const Clip*>(data);
+  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
+  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
+  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
+  for (auto k = static_cast<int64_t>(std::ceil(from * kGyroHz)); static_cast<double>(k) / kGyroHz <= to; ++k) {
+    const double t = static_cast<double>(k) / kGyroHz;
+    if (t <= 0.0) continue;
+    const Vec3 rate = c->motion.rateAt(t);
+    auto noise = [k](uint64_t axis) {
+      uint64_t h = (static_cast<uint64_t>(k) * 3 + axis + 1) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 31;
+      h *= 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 29;
+      // Uniform on +-sqrt(3) e-3: a standard deviation of 1e-3 rad/s.
+      return (static_cast<double>(h >> 11) / static_cast<double>(1ull << 53) - 0.5) * 2.0 * std::sqrt(3.0) * 1e-3;
+    };
+    stelmar_angular_velocity_measurements_add(
+        set, stelmar_angular_velocity_measurement_new(
+                 static_cast<float>(rate.x + noise(0)), static_cast<float>(rate.y + noise(1)),
+                 static_cast<float>(rate.z + noise(2)),
+                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(t)))));
+  }
+  return set;
+}
+
+double gFps[2] = {0.0, 0.0};  // latency 0, latency 30
+double gWarpFps = 0.0;
+double gVidStabFps[3] = {0.0, 0.0, 0.0};  // detect, transform, both
+
+void BM_GyroStabilize_CApi(benchmark::State& state) {
+  const int latency = static_cast<int>(state.range(0));
+  const Clip& c = clip();
+  stelmar_debug_set_level(5);
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, 4);
+  stelmar_settings_set_stabilizer_mode(settings, 1);
+  stelmar_settings_set_stabilizer_latency(settings, latency);
+  stelmar_settings_register_motion_sensor(
+      settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
+                                        const_cast<Clip*>(&c)));
+  stelmar_context* context = stelmar_context_new(settings);
+  stelmar_context_start(context);
+
+  // The host's buffers: the clip's frames as inputs, and more render targets than the
+  // latency holds back at a time.
+  std::vector<stelmar_image*> inputs;
+  for (const std::vector<uint8_t>& frame : c.frames) {
+    auto* data = const_cast<uint8_t*>(frame.data());
+    inputs.push_back(stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, data, data + kLumaBytes));
+  }
+  const size_t targetCount = static_cast<size_t>(latency) + 4;
+  std::vector<std::vector<uint8_t>> targetBuffers(targetCount, std::vector<uint8_t>(kFrameBytes, 0));
+  std::vector<stelmar_image*> targets;
+  for (std::vector<uint8_t>& t : targetBuffers) {
+    targets.push_back(stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(), t.data() + kLumaBytes));
+  }
+
+  int64_t k = 0;
+  int64_t rendered = 0;
+  auto processOne = [&] {
+    stelmar_input* input = stelmar_input_from_image(inputs[static_cast<size_t>(k % kClipFrames)]);
+    stelmar_input_set_timestamp(input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
+    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
+    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
+    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
+    stelmar_input_set_render_target(input, targets[static_cast<size_t>(k) % targetCount]);
+    stelmar_result* result = stelmar_context_process(context, input);
+    rendered += stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK;
+    stelmar_result_free(result);
+    ++k;
+  };
+  // Past the latency and the path filters' start before the clock runs.
+  for (int i = 0; i < latency + 30; ++i) processOne();
+  rendered = 0;
+  for (auto _ : state) processOne();
+  if (rendered != static_cast<int64_t>(state.iterations())) state.SkipWithError("a frame was not rendered");
+
+  stelmar_context_free(context);
+  for (stelmar_image* image : inputs) stelmar_image_free(image);
+  for (stelmar_image* image : targets) stelmar_image_free(image);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GyroStabilize_CApi)->Arg(0)->Arg(30)->ArgName("latency")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The warp alone: the context's CPU warper (9 x 33 patches, its default thread count) on
+// one frame of the clip through a model that rolls 2 degrees and pans 1.
+void BM_CpuWarpAlone(benchmark::State& state) {
+  using namespace stelmar;
+  const std::vector<uint8_t>& frame = clip().frames[0];
+  Ref<RasterYuv420Semiplanar> source = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  std::copy(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(kLumaBytes), source->luma()->data());
+  std::copy(frame.begin() + static_cast<std::ptrdiff_t>(kLumaBytes), frame.end(), source->chroma()->data());
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  const float degree = 3.14159265358979f / 180.0f;
+  const std::unique_ptr<CameraWarp> warp = CameraWarp::fromSimilarity(
+      FloatVector3D::zero(), Quaternion::createRotationZ(2.0f * degree) * Quaternion::createRotationY(degree), 1.0f);
+  GridWarper warper(std::make_unique<CpuPatchProcessor>(), 9, 33);
+  const FloatVector2D size{static_cast<float>(kWidth), static_cast<float>(kHeight)};
+  const std::unique_ptr<RenderTask> task = warper.createRenderTask(size, size, static_cast<float>(kFocal), 1.0f, *warp);
+  for (auto _ : state) {
+    task->run(source.get(), target.get());
+    benchmark::DoNotOptimize(target->luma()->data());
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CpuWarpAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// vid.stab through ffmpeg: the clip as raw NV12 in a temporary file, gone round four
+// times (240 frames) so that ffmpeg's start is a small part of each pass.
+std::string ffmpegPath() {
+  FILE* pipe = popen("command -v ffmpeg 2>/dev/null", "r");
+  if (pipe == nullptr) return {};
+  char line[512] = {};
+  const bool found = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  std::string path = found ? line : "";
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path;
+}
+
+constexpr int kVidStabRounds = 4;
+
+void BM_VidStab_Ffmpeg(benchmark::State& state) {
+  const std::string ffmpeg = ffmpegPath();
+  if (ffmpeg.empty()) {
+    state.SkipWithError("ffmpeg is not installed (scripts/install-deps --bench)");
+    return;
+  }
+  const std::string dir = "/tmp/bench_stabilize." + std::to_string(static_cast<long>(getpid()));
+  const std::string clipFile = dir + "/clip.nv12";
+  const std::string transforms = dir + "/clip.trf";
+  if (std::system(("mkdir -p " + dir).c_str()) != 0) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  {
+    FILE* out = std::fopen(clipFile.c_str(), "wb");
+    for (int round = 0; round < kVidStabRounds; ++round) {
+      for (const std::vector<uint8_t>& frame : clip().frames) std::fwrite(frame.data(), 1, frame.size(), out);
+    }
+    std::fclose(out);
+  }
+  const int frames = kClipFrames * kVidStabRounds;
+  const std::string input = ffmpeg + " -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt nv12 -s " +
+                            std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 30 -i " + clipFile;
+  const std::string detect = input + " -vf vidstabdetect=result=" + transforms + " -f null -";
+  const std::string transform = input + " -vf vidstabtransform=input=" + transforms + " -pix_fmt nv12 -f rawvideo -y /dev/null";
+  double detectSeconds = 0.0, transformSeconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int a = std::system(detect.c_str());
+    const auto t1 = std::chrono::steady_clock::now();
+    const int b = std::system(transform.c_str());
+    const auto t2 = std::chrono::steady_clock::now();
+    if (a != 0 || b != 0) {
+      state.SkipWithError("ffmpeg failed (is it built with vid.stab?)");
+      break;
+    }
+    detectSeconds += std::chrono::duration<double>(t1 - t0).count();
+    transformSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count() / frames);
+  }
+  if (std::system(("rm -rf " + dir).c_str()) != 0) std::fprintf(stderr, "bench_stabilize: %s stays\n", dir.c_str());
+  const double n = static_cast<double>(state.iterations()) * frames;
+  if (detectSeconds > 0.0 && transformSeconds > 0.0) {
+    gVidStabFps[0] = n / detectSeconds;
+    gVidStabFps[1] = n / transformSeconds;
+    gVidStabFps[2] = n / (detectSeconds + transformSeconds);
+    state.counters["detect_fps"] = gVidStabFps[0];
+    state.counters["transform_fps"] = gVidStabFps[1];
+    state.counters["fps"] = gVidStabFps[2];
+  }
+}
+// One iteration is a clip of 240 frames through both passes; the time is per frame.
+BENCHMARK(BM_VidStab_Ffmpeg)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Keeps the fps of each run so that the summary can put them side by side.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      auto fps = run.counters.find("fps");
+      if (fps == run.counters.end()) continue;
+      const std::string name = run.benchmark_name();
+      if (name.find("BM_GyroStabilize_CApi/latency:0") == 0) gFps[0] = fps->second;
+      if (name.find("BM_GyroStabilize_CApi/latency:30") == 0) gFps[1] = fps->second;
+      if (name.find("BM_CpuWarpAlone") == 0) gWarpFps = fps->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stelmar::loadLibraryModules();
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n1920 x 1080 NV12, gyro stabilization, CPU render mode, one context:\n");
+  for (int i = 0; i < 2; ++i) {
+    if (gFps[i] <= 0.0) continue;
+    std::printf("  latency %2d: %7.1f fps", i == 0 ? 0 : 30, gFps[i]);
+    if (gWarpFps > 0.0) std::printf("  (%.2f of the warp alone, %.1f fps)", gFps[i] / gWarpFps, gWarpFps);
+    std::printf("\n");
+  }
+  if (gVidStabFps[2] > 0.0) {
+    std::printf("  ffmpeg vid.stab: detect %.1f fps, transform %.1f fps, both passes %.1f fps\n", gVidStabFps[0],
+                gVidStabFps[1], gVidStabFps[2]);
+  }
+  stelmar::unloadLibraryModules();
+  return 0;
+}
