@@ -88,7 +88,8 @@ TEST(ContextGraphAssembly, DelaysFollowTheLatencyRuleInEveryMode) {
     int32_t mergeDepth;  // 0: no merge node
   };
   const Case cases[] = {
-      {StabilizeMode::gyro, 0, {}, 0},
+      // Without delay the stabilizer still runs beside the entering frame and is merged.
+      {StabilizeMode::gyro, 0, {}, 4},
       {StabilizeMode::gyro, 2, {2}, 6},
       {StabilizeMode::opticalFlow, 19, {19}, 23},
       {StabilizeMode::gyro, 20, {17, 3}, 24},
@@ -107,7 +108,7 @@ TEST(ContextGraphAssembly, DelaysFollowTheLatencyRuleInEveryMode) {
     for (int32_t d : c.delays) total += d;
     EXPECT_EQ(total, settings->getLatency()) << "mode " << c.mode << " latency " << c.latency;
     if (c.mergeDepth == 0) {
-      EXPECT_TRUE(built.main->getMergeNodes().empty());
+      EXPECT_TRUE(built.main->getMergeNodes().empty()) << "mode " << c.mode << " latency " << c.latency;
     } else {
       ASSERT_EQ(built.main->getMergeNodes().size(), 1u);
       EXPECT_EQ(built.main->getMergeDepth(), c.mergeDepth);
