@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -808,7 +809,13 @@ void _resizePacked(RasterPacked& target, int32_t pixelSize, const uint8_t* sourc
   job.background = background;
   if (job.rows.begin >= job.rows.end || job.cols.begin >= job.cols.end) return;
   // A draw onto its own source is left to the samplers, which it has always gone through.
+  // The bilinear sampler's float positions box + size x i / size are whole numbers only
+  // while every product and sum stays below 2^24; beyond, it is left to the samplers.
+  const auto exactInFloat = [](int64_t start, int64_t size) {
+    return size * size <= (int64_t{1} << 24) && std::abs(start) + size <= (int64_t{1} << 24);
+  };
   const bool unit = job.identity && srcBox.size.x == viewport.size.x && srcBox.size.y == viewport.size.y &&
+                    exactInFloat(srcBox.leftTop.x, srcBox.size.x) && exactInFloat(srcBox.leftTop.y, srcBox.size.y) &&
                     job.src != job.dst;
   if (unit && unitCopy(job)) return;
   if (interpolate) {

@@ -261,6 +261,31 @@ TEST(FastResampleTest, TransformedBilinearEqualsThePerPixelReference) {
   }
 }
 
+// Rows at 1:1 are copied (or copied reversed) only while the float positions are whole
+// numbers; wider ones, whose positions round, take the blend: both as the reference.
+TEST(FastResampleTest, OneToOneRowsEqualTheReferenceAtEveryWidth) {
+  std::mt19937 random(13);
+  for (const int32_t width : {40, 4096, 5000, 8200}) {
+    for (const int32_t ps : {1, 2}) {
+      for (const bool flipX : {false, true}) {
+        Ref<RasterPacked> source = makeRaster(ps, width, 3, width * ps);
+        fillRandom(*source, random);
+        Ref<RasterPacked> target = makeRaster(ps, width, 3, width * ps + 4);
+        fillRandom(*target, random);
+        const IntBox2D box = IntBox2D::createFromValues(0, 0, width, 3);
+        const uint8_t background[4] = {0, 0, 0, 0};
+        std::vector<uint8_t> expected(target->data(), target->data() + target->buffer()->size());
+        referenceBilinear(expected, width, 3, target->stride(), *source, ps, box, box, flipX, false, background);
+        _resizePacked(*target, ps, source->data(), *source, box, box, FloatTransform3D::identity(), true, flipX, false,
+                      background);
+        const std::vector<uint8_t> got(target->data(), target->data() + target->buffer()->size());
+        ASSERT_TRUE(got == expected) << firstDifference(got, expected, target->stride()) << "; width " << width
+                                     << ", pixel size " << ps << (flipX ? ", flip x" : "");
+      }
+    }
+  }
+}
+
 // Camera-sized frames at the ratios the video path uses.
 TEST(FastResampleTest, FrameResizesEqualThePerPixelReference) {
   std::mt19937 random(5);
