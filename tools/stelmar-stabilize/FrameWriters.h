@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ImageFiles.h"
+
+// Where the stabilized frames go. Each frame is complete on disk when write returns, so
+// a run stopped by bad input keeps every frame it wrote.
+class FrameWriter {
+ public:
+  virtual ~FrameWriter() = default;
+  // Throws std::runtime_error naming the file and the reason when it cannot write.
+  virtual void write(size_t index, const Nv12Image& frame) = 0;
+  virtual std::string describe() const = 0;
+};
+
+// DIR/frame_00000.png, ...; creates the folder.
+std::unique_ptr<FrameWriter> pngFolderWriter(const std::string& folder);
+// One raw NV12 file, frame after frame (tightly packed: even sizes only).
+std::unique_ptr<FrameWriter> nv12FileWriter(const std::string& path);
