@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "draw/ImageContext.h"
 #include "gpu/OpenGLContext.h"
+#include "gpu/OpenGLYuvOptimizedContext.h"
 
 namespace stelmar {
 
@@ -12,15 +13,7 @@ ImageContextFactory ImageContexts::factoryFor(const RenderPlan& plan) {
     case ImageContextKind::cpu:
       return [](ImageContext*) -> ImageContext* { return CpuContext::create().release(); };
     case ImageContextKind::openGl: return &OpenGLContext::createForWorker;
-    case ImageContextKind::openGlYuvOptimized: {
-      const int32_t mode = plan.mode;
-      return [mode](ImageContext*) -> ImageContext* {
-        Debug::error(format("Render mode %d needs the OpenGL image contexts, which this build does not have yet; "
-                            "use render mode 4 (CPU)",
-                            mode));
-        return nullptr;
-      };
-    }
+    case ImageContextKind::openGlYuvOptimized: return &OpenGLYuvOptimizedContext::createForWorker;
     case ImageContextKind::none: break;
   }
   // Kept as it was asked for: such a context takes inputs and renders nothing.

@@ -16,9 +16,9 @@ using ImageContextFactory = std::function<ImageContext*(ImageContext* share)>;
 // The image contexts the processing context's workers own.
 class ImageContexts {
  public:
-  // The factory of the plan's image context: the OpenGL context for mode 0, the CPU
-  // context for mode 4, none for an unknown mode. Mode 3 raises with a message naming
-  // the missing context.
+  // The factory of the plan's image context: the OpenGL context for mode 0, the
+  // YUV-optimised OpenGL context for mode 3, the CPU context for mode 4, none for an
+  // unknown mode.
   static ImageContextFactory factoryFor(const RenderPlan& plan);
   // The given factory, or else the plan's.
   static ImageContextFactory factoryOr(ImageContextFactory factory, const RenderPlan& plan) {

@@ -230,7 +230,9 @@ void ProcessingContext::invalidateBuffers() {
   {
     std::lock_guard<std::mutex> lock(apiMutex_);
     ImageContext* imageContext = workerB_->imageContext();
-    workerB_->run([imageContext] { ImageContexts::invalidateBuffers(imageContext); });
+    // Waited for: the host frees or reallocates its buffers once this returns, and a
+    // cached GPU view must not outlive the memory it shows.
+    workerB_->runAndWaitChecked([imageContext] { ImageContexts::invalidateBuffers(imageContext); });
   }
   Debug::print("Exit stelmar_context_invalidate_buffers", 0);
 }

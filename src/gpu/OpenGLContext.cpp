@@ -38,6 +38,18 @@ OpenGLImage::OpenGLImage(OpenGLContext* context, TextureFormat textureFormat, in
                                                 raster.stride(), raster.data(), 1);
 }
 
+OpenGLImage::OpenGLImage(OpenGLContext* context, std::unique_ptr<TextureBase> texture, int32_t format, int32_t width,
+                         int32_t height)
+    : GpuImage(context, width, height), texture_(std::move(texture)), format_(format) {
+  if (!texture_) Debug::error(stelmar::format("%s without a texture", className().c_str()));
+}
+
+void OpenGLImage::bindAsSampler(ShaderProgramBase& program, const std::string& name, int32_t* unit) {
+  texture_->bind(*unit);
+  program.setUniform(name.c_str(), *unit);
+  ++*unit;
+}
+
 OpenGLImage::~OpenGLImage() {
   framebuffer_.reset();
   texture_.reset();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 #include <type_traits>
@@ -53,6 +54,9 @@ class OpenGLImage : public GpuImage {
   // state's map or the context's choice, as a quad on the destination box or as the
   // state's mesh.
   void draw(const DrawState& state) override;
+  // Binds the image's texture for the sampler uniform `name` at texture unit *unit,
+  // which advances past every unit taken.
+  virtual void bindAsSampler(ShaderProgramBase& program, const std::string& name, int32_t* unit);
   // Points are pixels from the image's centre, y toward the last row.
   void drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
   void drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
@@ -74,7 +78,14 @@ class OpenGLImage : public GpuImage {
   OpenGLImage(OpenGLContext* context, TextureFormat textureFormat, int32_t format, int32_t width, int32_t height);
   // A texture holding the raster's pixels.
   OpenGLImage(OpenGLContext* context, TextureFormat textureFormat, int32_t format, const RasterPacked& raster);
+  // Over a texture made elsewhere.
+  OpenGLImage(OpenGLContext* context, std::unique_ptr<TextureBase> texture, int32_t format, int32_t width,
+              int32_t height);
   ~OpenGLImage() override;
+
+  // One pass of a draw: the state's input through the map into the framebuffer, on the
+  // viewport.
+  void drawPass(const DrawState& state, Map* map, FramebufferObjectBase& target, IntBox2D viewport);
 
   void onLastRelease() override;
 
@@ -310,7 +321,7 @@ class OpenGLContext : public GpuContext {
   // Parks an image whose last reference went; a full queue releases its oldest for good.
   // Safe on any thread: an image evicted on another thread keeps its GL objects until
   // the context's next creation, read-back or fence on its own thread deletes them.
-  void recycle(OpenGLImage* image);
+  virtual void recycle(OpenGLImage* image);
   int32_t recycledCount() const { return recycleQueue_.count(); }
 
   // Draws a one- or two-channel image into an RGBA target so that each target pixel of
@@ -324,8 +335,13 @@ class OpenGLContext : public GpuContext {
   Context& glContext() const { return *glContext_; }
   Image* fontAtlasImage();
 
- private:
+ protected:
   explicit OpenGLContext(std::unique_ptr<Context> glContext);
+  // Releases an image for good. GL objects may be deleted only on the thread whose EGL
+  // context made them, so elsewhere the image waits for the context's thread.
+  void disposeOf(OpenGLImage* image);
+
+ private:
 
   // A recycled Kind of the size, or a new one.
   template <typename Kind>
@@ -334,8 +350,6 @@ class OpenGLContext : public GpuContext {
   template <typename Kind>
   Ref<Image> imageFromRaster(Image* image);
 
-  // GL objects may be deleted only on the thread whose EGL context made them.
-  void disposeOf(OpenGLImage* image);
 
   // Released last: the images, maps and renderer below delete GL objects.
   std::unique_ptr<Context> glContext_;

@@ -103,12 +103,16 @@ OpenGLImage::DrawTransforms OpenGLImage::drawTransforms(const DrawState& state, 
 }
 
 void OpenGLImage::draw(const DrawState& state) {
+  openGLContext()->deletePending();
+  Map* map = state.map() != nullptr ? state.map() : openGLContext()->mapFor(state.inputImage(), this);
+  drawPass(state, map, framebuffer(), state.getLocalViewport());
+}
+
+void OpenGLImage::drawPass(const DrawState& state, Map* map, FramebufferObjectBase& target, IntBox2D viewport) {
   OpenGLContext* context = openGLContext();
-  context->deletePending();
   Context& gl = context->glContext();
   Image* input = state.inputImage();
-  Map* map = state.map() != nullptr ? state.map() : context->mapFor(input, this);
-  gl.setViewport(state.getLocalViewport());
+  gl.setViewport(viewport);
   const DrawTransforms transforms = drawTransforms(state, static_cast<float>(width()), static_cast<float>(height()));
   applyBlendMode(gl, state.blendMode());
 
@@ -137,7 +141,6 @@ void OpenGLImage::draw(const DrawState& state) {
   }
 
   map->use(this, transforms.vertex, transforms.textureCoordinate);
-  FramebufferObjectBase& target = framebuffer();
   target.bind();
   if (state.mesh() != nullptr) {
     state.mesh()->render();

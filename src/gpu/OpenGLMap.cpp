@@ -70,9 +70,7 @@ void OpenGLMap::setUniformValue(const std::string& name, const ParameterEntry& v
       Debug::error(format("Invalid object type in OpenGLMap useProgram: %s",
                           static_cast<Image*>(held)->className().c_str()));
     }
-    image->texture().bind(*unit);
-    program.setUniform(key, *unit);
-    ++*unit;
+    image->bindAsSampler(program, name, unit);
     return;
   }
   if (value.owned()) {

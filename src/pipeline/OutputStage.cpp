@@ -6,6 +6,7 @@
 #include "draw/ImageContext.h"
 #include "draw/RasterImage.h"
 #include "graph/Graph.h"
+#include "gpu/OpenGLYuvOptimizedContext.h"
 #include "math/Saturate.h"
 #include "graph/FrameHeader.h"
 
@@ -18,6 +19,9 @@ std::unique_ptr<OutputStage> OutputStage::create(Settings& settings) {
   }
   if (settings.getRenderPlan().imageContext == ImageContextKind::openGl) {
     return std::make_unique<OpenGLOutputStage>(settings.getOutputAllocator());
+  }
+  if (settings.getRenderPlan().imageContext == ImageContextKind::openGlYuvOptimized) {
+    return std::make_unique<YuvOptimizedOutputStage>(settings.getOutputAllocator());
   }
   return nullptr;
 }
@@ -81,6 +85,27 @@ Ref<Image> OpenGLOutputStage::destination(const Frame& frame) {
   const FloatVector2D size = frame.getOutputSize();
   // Truncated; a size that is no number or out of range saturates rather than being UB.
   return frame.getContent()->create(IntVector2D{saturateToInt32(size.x), saturateToInt32(size.y)});
+}
+
+ImageContext& YuvOptimizedOutputStage::context() const {
+  ImageContext* context = graph_ == nullptr ? nullptr : graph_->getContext();
+  if (context == nullptr) Debug::error("YuvOptimizedOutputStage: the graph has no image context");
+  return *context;
+}
+
+Ref<Image> YuvOptimizedOutputStage::source(const Frame& frame) {
+  Image* content = frame.getContent();
+  FrameHeader* header = frame.getHeader();
+  if (header->getInputImage() == header->getOutputImage() && dynamic_cast<EGLYuv*>(content) != nullptr) {
+    Ref<Image> copy = context().createYuv420Semiplanar(content->size());
+    DrawState::create(copy.get()).setInputImage(content).draw();
+    return copy;
+  }
+  return Ref<Image>::share(content);
+}
+
+Ref<Image> YuvOptimizedOutputStage::destination(const Frame& frame) {
+  return context().createImage(frame.getHeader()->getOutputImage());
 }
 
 std::unique_ptr<NotifyListenersFilter> NotifyListenersFilter::create(const Settings& settings) {

@@ -7,6 +7,8 @@
 
 namespace stelmar {
 
+class ImageContext;
+
 // Turns a processed frame into the frame the host receives: makes sure the header has
 // an output image (asking the settings' output allocator when the host gave none), runs
 // the header's render task from the render mode's source into its destination, and
@@ -15,8 +17,7 @@ namespace stelmar {
 class OutputStage : public FilterNode {
  public:
   explicit OutputStage(OutputAllocator allocator) : allocator_(std::move(allocator)) {}
-  // None when the settings do not render the output image, and for the YUV-optimised
-  // render mode, whose output stage is not built yet.
+  // None when the settings do not render the output image.
   static std::unique_ptr<OutputStage> create(Settings& settings);
 
   Frame apply(Frame frame) override;
@@ -67,6 +68,22 @@ class OpenGLOutputStage : public OutputStage {
   Ref<Image> source(const Frame& frame) override;
   Ref<Image> destination(const Frame& frame) override;
   bool drawsIntoHostBuffer() const override { return false; }
+};
+
+// The YUV-optimised render mode: from the content into the GPU view of the host's
+// output buffer, which the graph's image context gives for the header's output image.
+// When the host renders in place (its input buffer is its output buffer) the content is
+// first drawn into a new two-plane GPU image, so the task does not read what it writes.
+class YuvOptimizedOutputStage : public OutputStage {
+ public:
+  using OutputStage::OutputStage;
+
+  Ref<Image> source(const Frame& frame) override;
+  Ref<Image> destination(const Frame& frame) override;
+  bool drawsIntoHostBuffer() const override { return true; }
+
+ private:
+  ImageContext& context() const;
 };
 
 // Hands the frame's content to the listeners the host attached to the input.

@@ -152,18 +152,8 @@ using c_api_test::printToStderr;
 
 using ContextCDeathTest = ::testing::Test;
 
-TEST_F(ContextCDeathTest, UnbuiltKindsEndTheProcessWithAClearMessage) {
+TEST_F(ContextCDeathTest, ANullContextEndsTheProcessWithAClearMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int mode : {3}) {
-    EXPECT_DEATH(
-        {
-          stelmar_debug_register_callback(&printToStderr);
-          stelmar_settings* settings = stelmar_settings_new();
-          stelmar_settings_set_render_mode(settings, mode);
-          stelmar_context_new(settings);
-        },
-        "needs the OpenGL image contexts, which this build does not have yet");
-  }
   EXPECT_DEATH(
       {
         stelmar_debug_register_callback(&printToStderr);

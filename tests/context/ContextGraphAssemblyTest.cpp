@@ -197,9 +197,9 @@ std::vector<std::string> childrenOf(const NodeGroup& group) {
 
 // The root graph's recipe reads the render plan: the CPU mode renders into the host's
 // buffer and then locks the host's graphic buffers, the GPU modes upload first, the
-// OpenGL mode renders into a GPU image and reads it back into the host's raster (the
-// YUV-optimised mode's output stage is not built yet), the YUV-optimised mode fences
-// the frame's GPU work, and an unknown mode is treated as a GPU mode without fence.
+// OpenGL mode renders into a GPU image and reads it back into the host's raster, the
+// YUV-optimised mode renders into the host's buffer and fences the frame's GPU work,
+// and an unknown mode is treated as a GPU mode without fence.
 TEST(ContextGraphAssembly, RenderPlanPlacesTheLockAndFenceStages) {
   LogCapture quiet(5);
   struct Case {
@@ -211,7 +211,7 @@ TEST(ContextGraphAssembly, RenderPlanPlacesTheLockAndFenceStages) {
       {4, 1, {"main", "output", "notify", "lock"}},
       {4, 0, {"main"}},
       {0, 1, {"toGpu", "main", "output", "notify", "readBack"}},
-      {3, 1, {"toGpu", "main", "notify", "fence"}},
+      {3, 1, {"toGpu", "main", "output", "notify", "fence"}},
       {7, 1, {"toGpu", "main", "notify"}},
   };
   for (const Case& c : cases) {

@@ -18,6 +18,8 @@
 #include "context/ProcessingContext.h"
 #include "context/QueueContext.h"
 #include "gpu/OpenGLContext.h"
+#include "gpu/OpenGLYuvOptimizedContext.h"
+#include "gpu/egl/YuvPlatform.h"
 #include "gpu/RenderFence.h"
 #include "GpuTestSupport.h"
 #include "context/Result.h"
@@ -342,12 +344,54 @@ TEST_F(ProcessingContextTest, TraceLinesBracketEachOperationAtLevelZero) {
   EXPECT_EQ(trace, expected);
 }
 
-TEST_F(ProcessingContextTest, TheYuvOptimizedModeRaisesThatItsImageContextIsNotBuiltYet) {
+// Mode 3 builds on the YUV-optimised context; a device that has native buffers but no
+// YUV render target refuses it while the worker creates the context.
+TEST_F(ProcessingContextTest, TheYuvOptimizedModeBuildsItsContextOrRefusesADeviceWithoutTheYuvTarget) {
+  STELMAR_REQUIRE_EGL();
+  {
+    auto settings = std::make_unique<Settings>();
+    settings->setRenderMode(3);
+    auto context = ProcessingContext::create(std::move(settings));
+    EXPECT_NE(dynamic_cast<OpenGLYuvOptimizedContext*>(context->getGraph()->getContext()), nullptr);
+  }
+  YuvPlatform::forceOfferForTesting(YuvPlatform::Offer{true, false});
   auto settings = std::make_unique<Settings>();
   settings->setRenderMode(3);
   EXPECT_RAISES(ProcessingContext::create(std::move(settings)),
-                "Render mode 3 needs the OpenGL image contexts, which this build does not have yet; use render mode 4 "
-                "(CPU)");
+                "RENDER_MODE_OPENGL_YUV_OPTIMIZED is not supported on this device");
+  YuvPlatform::forceOfferForTesting(std::nullopt);
+}
+
+// The host frees or reallocates its buffers as soon as the call returns, so the
+// invalidation must have run on the worker by then.
+TEST_F(ProcessingContextTest, InvalidateBuffersReturnsOnlyAfterTheWorkerInvalidated) {
+  // The CPU context's images, with an invalidation that takes its time.
+  struct SlowInvalidation final : ImageContext {
+    std::atomic<int>* done;
+    std::unique_ptr<CpuContext> cpu = CpuContext::create();
+    explicit SlowInvalidation(std::atomic<int>* counter) : done(counter) {}
+    Ref<Image> createMonochrome(IntVector2D size) override { return cpu->createMonochrome(size); }
+    Ref<Image> createRgb(IntVector2D size) override { return cpu->createRgb(size); }
+    Ref<Image> createRgba(IntVector2D size) override { return cpu->createRgba(size); }
+    Ref<Image> createUv(IntVector2D size) override { return cpu->createUv(size); }
+    Ref<Image> createImage(Image* image) override { return cpu->createImage(image); }
+    Ref<Image> createYuv420Semiplanar(IntVector2D size) override { return cpu->createYuv420Semiplanar(size); }
+    Ref<Image> createYuv420SemiplanarFromPlanes(Image* luma, Image* chroma) override {
+      return cpu->createYuv420SemiplanarFromPlanes(luma, chroma);
+    }
+    Ref<Image> createYuv420SemiplanarFrom(Image* image) override { return cpu->createYuv420SemiplanarFrom(image); }
+    void swapBuffers() override {}
+    void invalidateBuffers() override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      done->fetch_add(1);
+    }
+  };
+  std::atomic<int> done{0};
+  ContextParts parts;
+  parts.imageContexts = [&done](ImageContext*) -> ImageContext* { return new SlowInvalidation(&done); };
+  auto context = ProcessingContext::create(cpuSettings(), std::move(parts));
+  context->invalidateBuffers();
+  EXPECT_EQ(done.load(), 1);
 }
 
 // The queue context's own factory: its graph owns the OpenGL context it made (the

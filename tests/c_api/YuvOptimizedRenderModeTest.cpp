@@ -1,0 +1,250 @@
+// Render mode 3 through the C interface: a camera host hands the library its NV12
+// graphic buffers (the five callbacks) and polls each result's fence descriptor before
+// it reads the output buffer. On Mesa the portable layers stand in for native buffers
+// and the YUV render target.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../common/SyntheticScene.h"
+#include "stelmar.h"
+
+namespace {
+
+using namespace synthetic;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr double kFocal = 500.0;
+constexpr double kFps = 30.0;
+constexpr double kReadout = 0.030;
+constexpr double kExposure = 0.004;
+constexpr double kStart = 1.0;
+constexpr int kFrames = 24;
+constexpr int kPool = 3;
+constexpr int32_t kNv12Format = 17;
+constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kBytes = static_cast<size_t>(kWidth) * kHeight * 3 / 2;
+
+// The host: each handle is a block of NV12 memory the test owns; the library frees a
+// buffer object, never the block.
+struct Host {
+  static inline int locks = 0;
+  static inline int unlocks = 0;
+  static inline int frees = 0;
+  static void allocate(int32_t, int32_t, int32_t, int32_t, void**, void**, int32_t*, void*) {}
+  static void allocateFrom(int32_t, int32_t, int32_t, int32_t, int32_t, intptr_t, intptr_t, void**, void**, void*) {}
+  static void release(void*, intptr_t, void*) { ++frees; }
+  static void lock(void* handle, int32_t, void** out, void*) {
+    ++locks;
+    *out = handle;
+  }
+  static void unlock(void*, void*) { ++unlocks; }
+  static void install() {
+    stelmar_graphic_buffer_register_callbacks(&allocate, &allocateFrom, &release, &lock, &unlock);
+  }
+};
+
+stelmar_image* wrap(std::vector<uint8_t>& block, intptr_t identity) {
+  stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new_v2(block.data(), block.data(), identity, kWidth, kHeight,
+                                                                 kWidth, kNv12Format, identity, identity);
+  return stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, kWidth, kHeight, kWidth, kWidth * kHeight);
+}
+
+struct Clip {
+  std::vector<Nv12Frame> frames;
+  std::vector<GyroSample> gyro;
+};
+
+double frameStart(int k) { return kStart + k / kFps; }
+
+Clip makeClip(const Motion& motion) {
+  Clip clip{{}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)};
+  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
+  for (int k = 0; k < kFrames; ++k) {
+    Nv12Frame frame(kWidth, kHeight);
+    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
+    clip.frames.push_back(std::move(frame));
+  }
+  return clip;
+}
+
+std::vector<uint8_t> nv12Of(const Nv12Frame& frame) {
+  std::vector<uint8_t> bytes(frame.luma.begin(), frame.luma.end());
+  bytes.insert(bytes.end(), frame.chroma.begin(), frame.chroma.end());
+  return bytes;
+}
+
+stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
+  const auto* clip = static_cast<const Clip*>(data);
+  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
+  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
+  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
+  for (const GyroSample& s : clip->gyro) {
+    if (s.time < from || s.time > to) continue;
+    stelmar_angular_velocity_measurements_add(
+        set, stelmar_angular_velocity_measurement_new(
+                 static_cast<float>(s.rate.x), static_cast<float>(s.rate.y), static_cast<float>(s.rate.z),
+                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(s.time)))));
+  }
+  return set;
+}
+
+struct Rendered {
+  std::vector<std::vector<uint8_t>> frames;  // the output buffer of each OK result
+  int fences = 0;                             // OK results whose descriptor polled readable
+};
+
+enum class Target { separate, inPlace };
+
+// The clip through a context of the render mode, the host's input and output buffers
+// drawn from pools of three reused identities (so the library's cache sees each buffer
+// again); with a latency the gyro stabilizer is on. In place, the input buffer is also
+// the render target.
+Rendered render(const Clip& clip, int mode, int latency, Target target) {
+  Host::install();
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, mode);
+  stelmar_settings_set_synchronize_result(settings, 0);
+  if (latency > 0) {
+    stelmar_settings_set_stabilizer_mode(settings, 1);
+    stelmar_settings_set_stabilizer_latency(settings, latency);
+    stelmar_settings_register_motion_sensor(
+        settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
+                                          const_cast<Clip*>(&clip)));
+  }
+  stelmar_context* context = stelmar_context_new(settings);
+  EXPECT_NE(context, nullptr);
+  std::vector<std::vector<uint8_t>> inputs(kPool, std::vector<uint8_t>(kBytes));
+  std::vector<std::vector<uint8_t>> outputs(kPool, std::vector<uint8_t>(kBytes, 255));
+  for (int i = 0; i < kPool; ++i) {
+    stelmar_context_preregister_input(context, wrap(inputs[static_cast<size_t>(i)], 10 + i));
+    if (target == Target::separate) {
+      stelmar_context_preregister_output(context, wrap(outputs[static_cast<size_t>(i)], 20 + i));
+    }
+  }
+  stelmar_context_start(context);
+  Rendered out;
+  for (int k = 0; k < kFrames; ++k) {
+    const auto slot = static_cast<size_t>(k % kPool);
+    inputs[slot] = nv12Of(clip.frames[static_cast<size_t>(k)]);
+    stelmar_image* image = wrap(inputs[slot], 10 + static_cast<intptr_t>(slot));
+    stelmar_image* output = target == Target::inPlace ? image : wrap(outputs[slot], 20 + static_cast<intptr_t>(slot));
+    stelmar_input* input = stelmar_input_from_image(image);
+    stelmar_input_set_timestamp(
+        input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
+    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
+    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
+    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
+    stelmar_input_set_render_target(input, output);
+    stelmar_result* result = stelmar_context_process(context, input);
+    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
+      const int fd = stelmar_fence_duplicate_fd(stelmar_result_get_fence(result));
+      if (mode == 3) {
+        EXPECT_GE(fd, 0) << k;
+      }
+      if (fd >= 0) {
+        pollfd request{fd, POLLIN, 0};
+        if (poll(&request, 1, 5000) == 1 && (request.revents & POLLIN) != 0) ++out.fences;
+        close(fd);
+      }
+      out.frames.push_back(target == Target::inPlace ? inputs[slot] : outputs[slot]);
+    }
+    stelmar_result_free(result);
+    stelmar_image_free(image);
+    if (output != image) stelmar_image_free(output);
+  }
+  stelmar_context_invalidate_buffers(context);
+  stelmar_context_free(context);
+  return out;
+}
+
+struct Difference {
+  double mean = 0.0;
+  double p99 = 0.0;
+  double chromaMean = 0.0;
+};
+
+// Over the interior inside a margin of the frame's border.
+Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
+  std::vector<int> errors;
+  double sum = 0.0;
+  for (int y = margin; y < kHeight - margin; ++y) {
+    for (int x = margin; x < kWidth - margin; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      errors.push_back(e);
+      sum += e;
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  Difference d{sum / static_cast<double>(errors.size()), static_cast<double>(errors[errors.size() * 99 / 100]), 0.0};
+  const size_t offset = static_cast<size_t>(kWidth) * kHeight;
+  double chroma = 0.0;
+  int64_t count = 0;
+  for (int y = margin / 2; y < (kHeight - margin) / 2; ++y) {
+    for (int x = margin; x < kWidth - margin; ++x) {
+      const size_t i = offset + static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      chroma += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      ++count;
+    }
+  }
+  d.chromaMean = chroma / static_cast<double>(count);
+  return d;
+}
+
+// The gyro-stabilized clip (a roll of 2 degrees and a pan of 1 degree a second) through
+// render modes 3 and 4 into the host's graphic buffers. Mode 3 draws the same 11 x 21
+// mesh as mode 0 with bilinear sampling; mode 4 uses 8 x 32 patches of fixed-point
+// interpolation, so positions differ by a small fraction of a pixel and each mode rounds
+// its own way. Tolerance, as for mode 0 against mode 4: mean absolute luma difference
+// under 0.5 levels, 99th percentile at most 2, chroma mean under 0.5, over the interior
+// (24 px margin, where the modes clamp the crop border differently). Each OK result's
+// fence polls readable before its buffer is read.
+TEST(YuvOptimizedRenderMode, NV12GraphicBuffersEndToEndMatchTheCpuRenderMode) {
+  const Clip clip = makeClip(Motion{{0.0, 1.0 * kPi / 180.0, 2.0 * kPi / 180.0}});
+  const Rendered gpu = render(clip, 3, 4, Target::separate);
+  const Rendered cpu = render(clip, 4, 4, Target::separate);
+  ASSERT_EQ(gpu.frames.size(), cpu.frames.size());
+  ASSERT_GT(gpu.frames.size(), 10u);
+  EXPECT_EQ(gpu.fences, static_cast<int>(gpu.frames.size()));
+  double worstMean = 0.0;
+  for (size_t k = 0; k < gpu.frames.size(); ++k) {
+    const Difference d = difference(gpu.frames[k], cpu.frames[k], 24);
+    worstMean = std::max(worstMean, d.mean);
+    EXPECT_LT(d.mean, 0.5) << k;
+    EXPECT_LE(d.p99, 2.0) << k;
+    EXPECT_LT(d.chromaMean, 0.5) << k;
+  }
+  RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
+  std::printf("mode 3 against mode 4: worst mean luma difference %.3f\n", worstMean);
+  // The correction must have moved the picture, or the comparison shows nothing.
+  const Difference moved = difference(gpu.frames.back(), nv12Of(clip.frames[gpu.frames.size() - 1]), 24);
+  EXPECT_GT(moved.mean, 2.0);
+  EXPECT_EQ(Host::locks, Host::unlocks);
+}
+
+// The host's input buffer is also its output buffer and nothing delays the frame: the
+// output stage draws the input into a GPU copy first, so the identity correction gives
+// the input picture back in the same buffer (same tolerance as the identity draw of
+// mode 0: mean under 1 level, 99th percentile at most 1, 8 px margin).
+TEST(YuvOptimizedRenderMode, InputBufferUsedAsOutputBufferRendersInPlace) {
+  const Clip clip = makeClip(Motion{{0, 0, 0}});
+  const Rendered out = render(clip, 3, 0, Target::inPlace);
+  ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(out.fences, kFrames);
+  for (size_t k = 0; k < out.frames.size(); ++k) {
+    const Difference d = difference(out.frames[k], nv12Of(clip.frames[k]), 8);
+    EXPECT_LT(d.mean, 1.0) << k;
+    EXPECT_LE(d.p99, 1.0) << k;
+    EXPECT_LT(d.chromaMean, 1.0) << k;
+  }
+}
+
+}  // namespace
