@@ -19,6 +19,8 @@ class SensorPollFilter : public FilterNode {
  private:
   MotionSensorSettings& sensors_;
   DateTime lastTime_;
+  // Where the next window starts: one tick after the last one ended.
+  DateTime nextFrom_;
 };
 
 }  // namespace stelmar

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -278,20 +279,59 @@ class WindowProvider : public RelativeOrientationProvider {
   std::vector<std::pair<uint64_t, uint64_t>>& windows_;
 };
 
-TEST_F(StageTest, SensorPollAsksEachProviderForTheWindowAroundEveryFrame) {
-  Settings settings;
-  std::vector<std::pair<uint64_t, uint64_t>> windows;
-  settings.getMotionSensorSettings().add(new WindowProvider(windows));
-  SensorPollFilter poll(settings.getMotionSensorSettings());
-  Ref<RasterYuv420Semiplanar> input = pattern(4, 4);
-  for (uint64_t t : {1000u, 1400u, 1500u}) {
-    Frame frame = frameOf(input.get());
-    frame.getHeader()->setTimestamp(DateTime::fromTicks(t));
-    EXPECT_EQ(run(poll, frame).getContent(), input.get());
+// Counts how often each tick was asked for; the filter asks for every tick of its windows.
+class TickCountingAccelerometer : public AccelerationSensor {
+ public:
+  explicit TickCountingAccelerometer(std::map<uint64_t, int>& fetched)
+      : AccelerationSensor(TimeSpan::fromTicks(1), TimeSpan::zero()), fetched_(fetched) {}
+  std::unique_ptr<AccelerationMeasurements> fetchMeasurements(DateTime from, TimeSpan length) override {
+    for (uint64_t t = from.ticks(); t <= from.ticks() + static_cast<uint64_t>(length.ticks()); ++t) ++fetched_[t];
+    return std::make_unique<AccelerationMeasurements>();
   }
-  // The first window starts at the 16 ticks after time 0; then half the frame interval
-  // on both sides.
-  EXPECT_EQ(windows, (std::vector<std::pair<uint64_t, uint64_t>>{{16, 1016}, {1200, 1600}, {1450, 1550}}));
+
+ private:
+  std::map<uint64_t, int>& fetched_;
+};
+
+// Windows end half way to the next frame (as the last interval predicts) and each
+// starts one tick after the previous one ended, so every tick up to the last window's
+// end is polled exactly once, also when timestamps repeat, go back or the interval
+// shrinks (those frames poll nothing new).
+TEST_F(StageTest, SensorPollWindowsTileTimeWithoutGapsOrOverlaps) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> timestamps;
+    std::vector<std::pair<uint64_t, uint64_t>> windows;
+  };
+  const Case cases[] = {
+      {"first frame from the start of time, then half intervals",
+       {1000, 1400, 1800},
+       {{0, 1016}, {1017, 1600}, {1601, 2000}}},
+      {"a shorter interval ends before the last window did",
+       {1000, 1400, 1500, 1900},
+       {{0, 1016}, {1017, 1600}, {1601, 2100}}},
+      {"a repeated and an earlier timestamp", {1000, 1000, 900, 1400}, {{0, 1016}, {1017, 1650}}},
+  };
+  Ref<RasterYuv420Semiplanar> input = pattern(4, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    std::vector<std::pair<uint64_t, uint64_t>> windows;
+    std::map<uint64_t, int> fetched;
+    settings.getMotionSensorSettings().add(new WindowProvider(windows));
+    settings.getMotionSensorSettings().add(new TickCountingAccelerometer(fetched));
+    SensorPollFilter poll(settings.getMotionSensorSettings());
+    for (uint64_t t : c.timestamps) {
+      Frame frame = frameOf(input.get());
+      frame.getHeader()->setTimestamp(DateTime::fromTicks(t));
+      EXPECT_EQ(run(poll, frame).getContent(), input.get());
+    }
+    EXPECT_EQ(windows, c.windows);
+    const uint64_t end = c.windows.back().second;
+    ASSERT_EQ(fetched.size(), end + 1);
+    for (const auto& [tick, count] : fetched) ASSERT_EQ(count, 1) << tick;
+    EXPECT_EQ(fetched.rbegin()->first, end);
+  }
 }
 
 }  // namespace
