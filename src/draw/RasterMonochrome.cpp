@@ -36,7 +36,12 @@ Ref<RasterMonochrome> RasterMonochrome::convertFrom(Image* image) {
   const int32_t w = result->width();
   const int32_t h = result->height();
   if (RasterMonochrome* plane = sharedPlaneOf(raster)) {
-    for (int32_t y = 0; y < h; ++y) std::memcpy(result->row(y), plane->row(y), static_cast<size_t>(w));
+    if (plane->stride() == result->stride() && w > 0 && h > 0) {
+      // Rows without padding: the plane is one block.
+      std::memcpy(result->data(), plane->data(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    } else {
+      for (int32_t y = 0; y < h; ++y) std::memcpy(result->row(y), plane->row(y), static_cast<size_t>(w));
+    }
   } else if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
     for (int32_t y = 0; y < h; ++y) rgbRowToLuma(rgb->row(y), result->row(y), w);
   } else if (auto* rgba = dynamic_cast<RasterRgba*>(raster)) {
