@@ -137,10 +137,8 @@ Output stabilize(const Clip& clip, int latency) {
 }
 
 // Inter-frame shifts of the central region, in the pixels of the planes: the mean of
-// 5 x 3 patches over its central 60 %. One patch's phase correlation wanders by about
-// 0.1 px between frames resampled at different subpixel phases; the mean of fifteen
-// lowers that noise (not the peak fit's bias on fractional shifts, which measured
-// 0.26 px RMS on known bilinear shifts of 0 to 3 px).
+// 5 x 3 patches over its central 60 %, each good to about 0.005 px RMS on known shifts
+// and 0.012 px on byte-rounded bilinear resamplings (SyntheticSceneTest).
 std::vector<Shift> interFrameShifts(const std::vector<Plane>& planes) {
   std::vector<Shift> shifts;
   for (size_t k = 1; k < planes.size(); ++k) {
@@ -257,11 +255,12 @@ TEST(GyroStabilization, StillCameraHoldsStill) {
     const Output out = stabilize(clip, latency);
     const Motion2 m = analyse(interFrameShifts(out.frames), 1.0);
     std::printf("still latency %d: residual %.4f px per frame (input %.3f)\n", latency, m.rms, in.rms);
-    // Output pixels. The estimator reads 0.02 px on a clip without any motion and about
-    // 0.06 px on a global-shutter shake it holds perfectly, so 0.05 px is below what it
-    // can show; 0.12 px still tells a held camera (about 0.09 px here) from one that is not
-    // (the input moves 3.3 px per frame).
-    EXPECT_LT(m.rms, 0.12) << latency;
+    // Output pixels, the RMS of both axes over the frames after settling. The estimator
+    // reads identical frames as exactly still and is good to about 0.01 px per patch
+    // on byte-rounded resamplings, so a floor of 0.05 px is the library's own. Measured
+    // 0.049 px at latency 0 and 0.040 px at latency 30, moving at the frequencies of the
+    // shake (the input moves 3.4 px per frame).
+    EXPECT_LT(m.rms, 0.05) << latency;
   }
 }
 

@@ -3,7 +3,8 @@
 // A synthetic camera for the tests of gyro-driven correction: a textured far plane seen
 // by a rotating camera, rendered globally or row by row (rolling shutter) into NV12, the
 // matching gyroscope samples with seeded noise, and a motion estimator of its own
-// (phase correlation of image patches) to measure what a pipeline made of the frames.
+// (phase correlation of image patches refined by a gradient fit) to measure what a
+// pipeline made of the frames.
 //
 // It includes nothing of the library, so the C interface tests can use it as well as
 // the unit tests. Header-only; every function is inline.
@@ -36,6 +37,8 @@
 //   gyroSamples(motion, from, to, rateHz, noise, seed)   samples at from + k / rateHz
 //   Plane / planeOf(frame)                       a float luma view for the estimator
 //   phaseCorrelate(a, b, cx, cy, size)           shift of b against a around (cx, cy)
+//   refineShift(a, b, cx, cy, size, start)       its sub-pixel refinement (gradient fit)
+//   estimateShift(a, b, cx, cy, size)            both: what the patch grids measure
 //   PatchMotion measurePatchMotion(a, b, ...)    per-patch shifts on a grid
 //   RotationFit fitCameraRotation(patches, f)    global rotation + zoom + shift fit and
 //                                                the RMS residual that it cannot explain
@@ -385,6 +388,142 @@ inline Shift phaseCorrelate(const Plane& a, const Plane& b, int cx, int cy, int 
   return s;
 }
 
+namespace detail {
+
+// A square region of a plane smoothed by a Gaussian, sampled with Keys' cubic
+// (a = -0.5) at any point: the smoothing takes the weight off the finest detail, whose
+// apparent position a bilinear resampling shifts by a few hundredths of a pixel with
+// its phase, and the cubic samples the smoothed signal with a small error of its own.
+class SmoothedRegion {
+ public:
+  SmoothedRegion(const Plane& p, int x0, int y0, int extent, double sigma)
+      : x0_(x0), y0_(y0), extent_(extent), values_(static_cast<size_t>(extent) * static_cast<size_t>(extent)) {
+    const int radius = static_cast<int>(std::ceil(3.0 * sigma));
+    std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
+    double sum = 0.0;
+    for (int i = -radius; i <= radius; ++i) sum += kernel[static_cast<size_t>(i + radius)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    auto clamped = [&p](int x, int y) {
+      return static_cast<double>(p.at(std::clamp(x, 0, p.width - 1), std::clamp(y, 0, p.height - 1)));
+    };
+    // Rows first, over the region widened by the radius, then columns.
+    const int tall = extent + 2 * radius;
+    std::vector<double> rows(static_cast<size_t>(tall) * static_cast<size_t>(extent));
+    for (int y = 0; y < tall; ++y)
+      for (int x = 0; x < extent; ++x) {
+        double v = 0.0;
+        for (int i = -radius; i <= radius; ++i) v += kernel[static_cast<size_t>(i + radius)] * clamped(x0 + x + i, y0 + y - radius);
+        rows[static_cast<size_t>(y * extent + x)] = v;
+      }
+    for (int y = 0; y < extent; ++y)
+      for (int x = 0; x < extent; ++x) {
+        double v = 0.0;
+        for (int i = 0; i <= 2 * radius; ++i) v += kernel[static_cast<size_t>(i)] * rows[static_cast<size_t>((y + i) * extent + x)];
+        values_[static_cast<size_t>(y * extent + x)] = v;
+      }
+  }
+
+  // The value and its gradient at the plane's pixel position (x, y), pixel centres at
+  // integers.
+  void sample(double x, double y, double* value, double* gx, double* gy) const {
+    const double u = x - x0_, v = y - y0_;
+    const double fu = std::floor(u), fv = std::floor(v);
+    const int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+    double wu[4], wv[4], du[4], dv[4];
+    keys(u - fu, wu, du);
+    keys(v - fv, wv, dv);
+    int columns[4];
+    for (int i = 0; i < 4; ++i) columns[i] = std::clamp(iu - 1 + i, 0, extent_ - 1);
+    double out = 0.0, outX = 0.0, outY = 0.0;
+    for (int j = 0; j < 4; ++j) {
+      const double* row = values_.data() + static_cast<size_t>(std::clamp(iv - 1 + j, 0, extent_ - 1)) * extent_;
+      double r = 0.0, rx = 0.0;
+      for (int i = 0; i < 4; ++i) {
+        r += wu[i] * row[columns[i]];
+        rx += du[i] * row[columns[i]];
+      }
+      out += wv[j] * r;
+      outX += wv[j] * rx;
+      outY += dv[j] * r;
+    }
+    *value = out;
+    *gx = outX;
+    *gy = outY;
+  }
+
+ private:
+  // The weights of the four taps at offset t and their derivatives.
+  static void keys(double t, double* w, double* d) {
+    const double t2 = t * t, t3 = t2 * t;
+    w[0] = -0.5 * t3 + t2 - 0.5 * t;
+    w[1] = 1.5 * t3 - 2.5 * t2 + 1.0;
+    w[2] = -1.5 * t3 + 2.0 * t2 + 0.5 * t;
+    w[3] = 0.5 * t3 - 0.5 * t2;
+    d[0] = -1.5 * t2 + 2.0 * t - 0.5;
+    d[1] = 4.5 * t2 - 5.0 * t;
+    d[2] = -4.5 * t2 + 4.0 * t + 0.5;
+    d[3] = 1.5 * t2 - t;
+  }
+
+  int x0_;
+  int y0_;
+  int extent_;
+  std::vector<double> values_;
+};
+
+}  // namespace detail
+
+// Refines a shift d with b(p + d) = a(p) on the size x size patch centred on (cx, cy)
+// by Gauss-Newton on the symmetric difference b(p + d / 2) - a(p - d / 2), Hann
+// weighted, both planes smoothed alike (sigma 1 px): sampling both at mirrored
+// fractional positions gives both the same interpolation error, which then cancels.
+// A start within a pixel or two of the truth converges in a few steps.
+inline Shift refineShift(const Plane& a, const Plane& b, int cx, int cy, int size, Shift start) {
+  constexpr double kSigma = 1.0;
+  const int margin = static_cast<int>(std::ceil(std::max(std::abs(start.dx), std::abs(start.dy)) / 2.0)) + 8;
+  const int x0 = cx - size / 2 - margin, y0 = cy - size / 2 - margin, extent = size + 2 * margin;
+  const detail::SmoothedRegion sa(a, x0, y0, extent, kSigma), sb(b, x0, y0, extent, kSigma);
+  std::vector<double> window(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) window[static_cast<size_t>(i)] = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / size);
+  Shift d = start;
+  for (int iteration = 0; iteration < 20; ++iteration) {
+    double hxx = 0, hxy = 0, hyy = 0, gx = 0, gy = 0;
+    for (int j = 0; j < size; ++j) {
+      const double y = cy - size / 2 + j;
+      for (int i = 0; i < size; ++i) {
+        const double x = cx - size / 2 + i;
+        const double w = window[static_cast<size_t>(i)] * window[static_cast<size_t>(j)];
+        const double ax = x - d.dx / 2, ay = y - d.dy / 2, bx = x + d.dx / 2, by = y + d.dy / 2;
+        double va, ax1, ay1, vb, bx1, by1;
+        sa.sample(ax, ay, &va, &ax1, &ay1);
+        sb.sample(bx, by, &vb, &bx1, &by1);
+        const double r = vb - va;
+        // d/dd of the difference: the mean of both gradients, halved by the half steps.
+        const double ux = 0.5 * (bx1 + ax1), uy = 0.5 * (by1 + ay1);
+        hxx += w * ux * ux;
+        hxy += w * ux * uy;
+        hyy += w * uy * uy;
+        gx += w * ux * r;
+        gy += w * uy * r;
+      }
+    }
+    const double det = hxx * hyy - hxy * hxy;
+    if (!(std::abs(det) > 1e-12)) break;
+    const double sx = -(hyy * gx - hxy * gy) / det, sy = -(hxx * gy - hxy * gx) / det;
+    d.dx += sx;
+    d.dy += sy;
+    if (std::abs(sx) < 1e-5 && std::abs(sy) < 1e-5) break;
+    if (std::abs(d.dx - start.dx) > 2.0 || std::abs(d.dy - start.dy) > 2.0) return start;  // diverged
+  }
+  return d;
+}
+
+// Phase correlation for the whole-pixel shift, refined by refineShift: on a textured
+// patch good to about a hundredth of a pixel, also between bilinear resamplings.
+inline Shift estimateShift(const Plane& a, const Plane& b, int cx, int cy, int size) {
+  return refineShift(a, b, cx, cy, size, phaseCorrelate(a, b, cx, cy, size));
+}
+
 struct PatchShift {
   double x;  // patch centre, pixels from the image centre
   double y;
@@ -403,7 +542,7 @@ inline std::vector<PatchShift> measurePatchMotion(const Plane& a, const Plane& b
       const double spanX = std::max(0.0, a.width * coverage - size), spanY = std::max(0.0, a.height * coverage - size);
       const int cx = static_cast<int>(std::lround(a.width / 2.0 + (u - 0.5) * spanX));
       const int cy = static_cast<int>(std::lround(a.height / 2.0 + (v - 0.5) * spanY));
-      out.push_back({cx - a.width / 2.0, cy - a.height / 2.0, phaseCorrelate(a, b, cx, cy, size)});
+      out.push_back({cx - a.width / 2.0, cy - a.height / 2.0, estimateShift(a, b, cx, cy, size)});
     }
   }
   return out;
@@ -468,9 +607,8 @@ inline RotationFit fitCameraRotation(const std::vector<PatchShift>& patches, dou
   return fit;
 }
 
-// The mean of the shifts of b against a over a patch grid (measurePatchMotion): one
-// patch's estimate wanders by about 0.1 px between frames resampled at different
-// subpixel phases, and the mean of a grid lowers that noise.
+// The mean of the shifts of b against a over a patch grid (measurePatchMotion), which
+// also averages out what little each patch's estimate wanders.
 inline Shift meanPatchShift(const Plane& a, const Plane& b, int columns, int rows, int size, double coverage) {
   Shift mean;
   const std::vector<PatchShift> patches = measurePatchMotion(a, b, columns, rows, size, coverage);
