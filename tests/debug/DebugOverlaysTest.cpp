@@ -21,7 +21,9 @@ struct OverlayFrame {
   OverlayFrame(int32_t width, int32_t height, CameraWarp* warp = nullptr) {
     header = Ref<FrameHeader>::share(FrameHeader::create(DateTime::fromTicks(1), TimeSpan::zero(), 1500.0f,
                                                          TimeSpan::zero(), 1.0f, 1.0f, 1.0f));
+    // A new raster's pixels are whatever its memory held.
     image = RasterYuv420Semiplanar::create(width, height);
+    image->fill(ColorRgba(0, 0, 0, 255));
     Meta* meta = Meta::create(MetaSlots::count());
     meta->setWritable();
     MetaValue* model = warp != nullptr ? warp : new CameraWarp();
@@ -42,6 +44,7 @@ struct OverlayFrame {
   // The output stage's notification with a rendered image of the size, all black.
   Ref<RasterYuv420Semiplanar> render(int32_t width, int32_t height) {
     Ref<RasterYuv420Semiplanar> out = RasterYuv420Semiplanar::create(width, height);
+    out->fill(ColorRgba(0, 0, 0, 255));
     header->notifyFrameListeners(out.get());
     return out;
   }
