@@ -50,7 +50,9 @@ struct TwiddleCache {
 };
 
 TwiddleCache& twiddleCache() {
-  static TwiddleCache cache;
+  // Never destroyed: the library's cleanup run empties it when the library is unloaded,
+  // which comes after the exit handlers that would destroy a plain static.
+  static TwiddleCache& cache = *new TwiddleCache;
   return cache;
 }
 
