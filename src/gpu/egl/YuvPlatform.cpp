@@ -1,7 +1,7 @@
 #include "gpu/egl/YuvPlatform.h"
 
 #include <mutex>
-#include <regex>
+#include <cctype>
 #include <vector>
 
 #include "base/Debug.h"
@@ -20,34 +20,66 @@ std::optional<YuvPlatform::Offer> gForced;
 
 }  // namespace
 
-std::string PlanarYuvRendering::rewrite(const std::string& source) {
-  static const std::regex extension(R"(#extension\s+GL_EXT_YUV_target\s*:\s*\w+\s*\n)");
-  static const std::regex sampler(R"(uniform\s+(?:\w+\s+)?__samplerExternal2DY2YEXT\s+(\w+)\s*;)");
-  static const std::regex yuvOutput(R"(layout\s*\(\s*yuv\s*\)\s*out\s+(?:\w+\s+)?vec4\s+(\w+)\s*;)");
-  static const std::regex mainFunction(R"(void\s+main\s*\(\s*\))");
+namespace {
 
-  std::string text = std::regex_replace(source, extension, "");
-  std::vector<std::string> samplers;
-  for (std::sregex_iterator it(text.begin(), text.end(), sampler), end; it != end; ++it) {
-    samplers.push_back((*it)[1].str());
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
   }
-  for (const std::string& name : samplers) {
+}
+
+bool isIdentifier(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The declaration that holds the keyword: from its line's start to its semicolon, and
+// the identifier just before the semicolon. False when there is none.
+bool findDeclaration(const std::string& text, const std::string& keyword, size_t from, size_t* begin, size_t* end,
+                     std::string* name) {
+  const size_t at = text.find(keyword, from);
+  if (at == std::string::npos) return false;
+  const size_t semicolon = text.find(';', at);
+  if (semicolon == std::string::npos) return false;
+  const size_t lineStart = text.rfind('\n', at);
+  *begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+  *end = semicolon + 1;
+  size_t last = semicolon;
+  while (last > at && std::isspace(static_cast<unsigned char>(text[last - 1])) != 0) --last;
+  size_t first = last;
+  while (first > at && isIdentifier(text[first - 1])) --first;
+  *name = text.substr(first, last - first);
+  return !name->empty();
+}
+
+}  // namespace
+
+std::string PlanarYuvRendering::rewrite(const std::string& source) {
+  std::string text = source;
+  const size_t extension = text.find("#extension GL_EXT_YUV_target");
+  if (extension != std::string::npos) {
+    const size_t lineEnd = text.find('\n', extension);
+    text.erase(extension, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - extension);
+  }
+  size_t begin = 0;
+  size_t end = 0;
+  std::string name;
+  while (findDeclaration(text, "__samplerExternal2DY2YEXT", 0, &begin, &end, &name)) {
     const std::string sampleFunction = "stelmarYuvSample_" + name;
-    text = std::regex_replace(text, std::regex("texture\\s*\\(\\s*" + name + "\\s*,\\s*"), sampleFunction + "(");
     const std::string chroma = name + YuvRendering::kChromaSuffix;
-    text = std::regex_replace(
-        text, std::regex(R"(uniform\s+(?:\w+\s+)?__samplerExternal2DY2YEXT\s+)" + name + R"(\s*;)"),
-        "uniform highp sampler2D " + name + ";\nuniform highp sampler2D " + chroma + ";\nvec4 " + sampleFunction +
-            "(highp vec2 c) {\n  return vec4(texture(" + name + ", c).r, texture(" + chroma + ", c).rg, 1.0);\n}");
+    text.replace(begin, end - begin, "uniform highp sampler2D " + name + ";");
+    replaceAll(text, "texture(" + name + ", ", sampleFunction + "(");
+    replaceAll(text, "texture(" + name + ",", sampleFunction + "(");
+    // After the calls were renamed, so the function's own reads stay texture calls.
+    text.insert(begin + std::string("uniform highp sampler2D ").size() + name.size() + 1,
+                "\nuniform highp sampler2D " + chroma + ";\nvec4 " + sampleFunction + "(highp vec2 c) {\n  return vec4(texture(" +
+                    name + ", c).r, texture(" + chroma + ", c).rg, 1.0);\n}");
   }
-  std::smatch output;
-  if (std::regex_search(text, output, yuvOutput)) {
-    const std::string name = output[1].str();
-    text = std::regex_replace(text, yuvOutput,
-                              "out vec4 " + name + ";\nuniform int " + std::string(YuvRendering::kPlaneUniform) + ";");
-    text = std::regex_replace(text, mainFunction, "void stelmarYuvMain()");
-    text += "void main() {\n  stelmarYuvMain();\n  if (" + std::string(YuvRendering::kPlaneUniform) + " == 1) " +
-            name + " = vec4(" + name + ".gb, 0.0, 1.0);\n}\n";
+  for (const char* layout : {"layout (yuv)", "layout(yuv)"}) {
+    if (!findDeclaration(text, layout, 0, &begin, &end, &name)) continue;
+    text.replace(begin, end - begin,
+                 "out vec4 " + name + ";\nuniform int " + std::string(YuvRendering::kPlaneUniform) + ";");
+    replaceAll(text, "void main()", "void stelmarYuvMain()");
+    text += "void main() {\n  stelmarYuvMain();\n  if (" + std::string(YuvRendering::kPlaneUniform) + " == 1) " + name +
+            " = vec4(" + name + ".gb, 0.0, 1.0);\n}\n";
+    break;
   }
   return text;
 }

@@ -43,7 +43,8 @@ class PlanarYuvRendering final : public YuvRendering {
  public:
   std::string fragmentSource(const std::string& deviceSource) const override { return rewrite(deviceSource); }
   int32_t targetPlanes() const override { return 2; }
-  // The text rewrite: drops the extension line, turns every
+  // The text rewrite (of programs written as this library writes them): drops the
+  // extension line, turns every
   // "uniform __samplerExternal2DY2YEXT NAME;" into two sampler2D uniforms NAME and
   // NAMEChroma with the calls texture(NAME, ...) reading (Y, U, V, 1) from both, and a
   // "layout (yuv) out vec4" output into a plain output whose chroma pass keeps (U, V).
