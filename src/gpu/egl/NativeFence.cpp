@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,8 +46,15 @@ PortableNativeFence::PortableNativeFence(EGLDisplay display) : display_(display)
 // once its work is done and every descriptor it handed out is readable.
 PortableNativeFence::~PortableNativeFence() {
   if (readFd_ >= 0) {
-    pollfd p{readFd_, POLLIN, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    // Until the write end is closed, not only written: a host that reads the byte must
+    // still find the descriptor readable (the end of the pipe), and the waiter closes it
+    // right after the write.
+    for (;;) {
+      pollfd p{readFd_, POLLIN, 0};
+      const int ready = poll(&p, 1, -1);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+      if (ready > 0) sched_yield();
     }
   }
   closeQuietly(readFd_);
