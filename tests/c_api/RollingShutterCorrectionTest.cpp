@@ -161,9 +161,9 @@ TEST(RollingShutterCorrection, GyroRowsUndoTheReadoutSkewAboutEachAxis) {
     std::printf("rolling shutter about %s: shear %.3f px in, %.3f px out (%.1fx less)\n", c.axis, s.input, s.output,
                 s.input / std::max(s.output, 1e-9));
     // 15 mrad across the readout leaves 2.3 px (tilt), 2.5 px (pan) and 0.7 px (roll) of
-    // RMS that no global rotation explains. Two warps of the same instant differ by 0.04
-    // to 0.1 px of it (bilinear resampling at other phases, the rows in 32 bands), so a
-    // fifth of the roll's input (0.14 px) still stands above what the measure resolves.
+    // RMS that no global rotation explains. The corrected output keeps 0.01 to 0.04 px of
+    // it (the rows in 32 bands, bilinear resampling at other phases), and the estimator
+    // resolves about 0.01 px, so a fifth of the roll's input (0.14 px) is a clear bound.
     EXPECT_GT(s.input, 0.5) << c.axis;
     EXPECT_LT(s.output * 5.0, s.input) << c.axis;
   }

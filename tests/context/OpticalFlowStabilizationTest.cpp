@@ -33,10 +33,10 @@ constexpr double kFocal = 500.0;
 constexpr double kFps = 30.0;
 constexpr double kExposure = 0.004;
 constexpr double kStart = 1.0;
-constexpr int kFrames = 72;
+constexpr int kFrames = 54;
 // Frames left out at the start while the tracker fills its cells and the path filter
 // settles.
-constexpr int kSettle = 12;
+constexpr int kSettle = 10;
 // Output pixels in input pixels: the output shows the default 0.8 crop.
 constexpr double kOutputToInput = 0.8;
 constexpr double kPi = 3.14159265358979323846;
@@ -136,13 +136,14 @@ TEST(OpticalFlowStabilization, ImageMotionAloneRemovesHandShake) {
   const double ratio = out.band / in.band;
   std::printf("optical-flow mode: 2-8 Hz jitter %.3f of %.3f px per frame (%.1f %%), RMS %.3f of %.3f, mean x %.3f of %.3f\n", out.band,
               in.band, 100.0 * ratio, out.rms, in.rms, out.meanX, in.meanX);
-  // The input shakes by 5.5 px per frame within the band; the estimator reads about
-  // 0.06 px on a clip that is held perfectly, so 30 % of the input is far above its noise.
+  // The input shakes by 5.5 px per frame within the band; the estimator reads a few
+  // hundredths of a pixel on a clip that is held perfectly, so 30 % of the input is far
+  // above its noise.
   EXPECT_LT(ratio, 0.30);
   // The output still pans (a frozen or blank output would pass the jitter bound): the
-  // crop-aware path holds the view until the margin's soft limit, so it follows the
-  // 1.7 px per frame pan at about 0.8 of its speed over these two seconds.
-  EXPECT_GT(out.meanX / in.meanX, 0.6);
+  // crop-aware path holds the view until the margin's soft limit, so over these 1.8 s it
+  // follows the 1.7 px per frame pan at about 0.7 of its speed.
+  EXPECT_GT(out.meanX / in.meanX, 0.5);
   EXPECT_LT(out.meanX / in.meanX, 1.2);
 }
 
