@@ -63,7 +63,7 @@ run "$stabilize" --nv12 clip.nv12 --size 64x48 --gyro clip/gyro.csv "${common[@]
 [ "$(stat -c %s out.nv12 2>/dev/null)" = "$(stat -c %s clip.nv12)" ] || fail "NV12 clip: the output is not 8 frames"
 
 # Bad input: a missing file, a malformed row, a frame of another size, too few
-# timestamps, a partial NV12 frame. Each stops with status 1 and a message naming the
+# timestamps, a plot that cannot be written, a partial NV12 frame. Each stops with status 1 and a message naming the
 # file (and line), after writing every frame before the bad one.
 sed '232s/.*/1.150,0.01,abc,0.02/' clip/gyro.csv >clip/gyro-bad.csv
 sed '4s/.*/0.995,0.01/' clip/gyro.csv >clip/gyro-short.csv
@@ -82,6 +82,7 @@ cases=(
   "short gyro row|clip/gyro-short.csv:4: 2 fields where 4 are needed|0|--frames clip/frames --gyro clip/gyro-short.csv"
   "frame of another size|mixed/frame_00005.png: the frame is 1288 x 360, but the clip's frames are 640 x 360|5|--frames mixed --gyro clip/gyro.csv"
   "too few timestamps|clip/timestamps-short.txt: 3 times for a clip of 8 frames|3|--frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps-short.txt"
+  "unwritable plot|nowhere/path.svg: cannot create (No such file or directory)|0|--frames clip/frames --gyro clip/gyro.csv --plot nowhere/path.svg"
   "partial NV12 frame|partial.nv12: 9316 bytes is not a whole number of 64 x 48 NV12 frames|0|--nv12 partial.nv12 --size 64x48 --gyro clip/gyro.csv"
 )
 for entry in "${cases[@]}"; do

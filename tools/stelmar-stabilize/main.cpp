@@ -63,6 +63,13 @@ class Run {
                    : openFrameFolder(options_.frameFolder);
       times = std::make_unique<TimeStamps>(options_.timestampFile, options_.secondsPerTimeUnit);
       gyro = std::make_unique<GyroLog>(options_.gyroFile, options_);
+      // Found out before a long run rather than after it.
+      for (const std::string* path : {&options_.plotFile, &options_.pathCsvFile}) {
+        if (path->empty()) continue;
+        std::FILE* file = std::fopen(path->c_str(), "w");
+        if (file == nullptr) throw std::runtime_error(*path + ": cannot create (" + std::strerror(errno) + ")");
+        std::fclose(file);
+      }
       writer = options_.outputFolder.empty() ? nv12FileWriter(options_.outputNv12File)
                                              : pngFolderWriter(options_.outputFolder);
     } catch (const std::exception& error) {
@@ -95,7 +102,7 @@ class Run {
       try {
         writePlot();
       } catch (const std::exception& error) {
-        if (failure.empty()) failure = options_.plotFile + ": " + error.what();
+        if (failure.empty()) failure = error.what();
       }
     }
     if (!options_.pathCsvFile.empty() && !records_.empty()) {
