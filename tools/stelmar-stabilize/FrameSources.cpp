@@ -21,6 +21,8 @@ class FolderSource : public FrameSource {
     std::error_code error;
     if (!fs::is_directory(folder, error)) throw InputError(folder + ": no such folder");
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      std::error_code kind;
+      if (!it->is_regular_file(kind)) continue;
       std::string extension = it->path().extension().string();
       std::transform(extension.begin(), extension.end(), extension.begin(),
                      [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

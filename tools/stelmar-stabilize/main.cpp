@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <string>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CameraPath.h"
@@ -190,6 +189,12 @@ class Run {
       host.pushGyro(set);
     } else {
       stelmar_angular_velocity_measurements_free(set);
+    }
+    if (frame == 0 && path_.empty() && pending_) {
+      std::fprintf(stderr,
+                   "stelmar-stabilize: warning: %s has no sample up to the end of the first frame (%.3f s); its first "
+                   "is at %.3f s (see --time-unit and --gyro-offset)\n",
+                   gyro_->path().c_str(), until - kGyroLead, pending_->time);
     }
     if (gyroEnded_ && !warnedShortLog_ && (path_.empty() || lastGyroTime_ < until - kGyroLead)) {
       warnedShortLog_ = true;
