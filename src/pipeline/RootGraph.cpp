@@ -7,6 +7,7 @@
 #include "pipeline/CoordinateSystemConverter.h"
 #include "pipeline/FenceNode.h"
 #include "camera/Calibration.h"
+#include "debug/DebugImage.h"
 #include "stabilizer/MovementAnalyzer.h"
 #include "pipeline/GpuAdapters.h"
 #include "pipeline/OutputStage.h"
@@ -55,6 +56,8 @@ void RootGraph::populate(NodeGroupBuilder& builder) {
   if (settings.getRenderOutputImage() != 0 && plan.locksGraphicBuffers) {
     builder.add(GraphicBufferLockFilter::create());
   }
+  // The debug views' place; the library never fills it.
+  if (plan.uploadsToGpu) builder.add(DebugImage::getNode());
   builder.add(std::move(outputConverter));
   // The read-back copies what the output stage drew; without one there is nothing of
   // the host's to read into.
