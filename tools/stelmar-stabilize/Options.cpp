@@ -63,8 +63,9 @@ Output
   --output-nv12 FILE    writes them into one raw NV12 file instead
   --plot FILE.svg       writes the camera path before and after: the yaw, pitch and
                         roll of every frame from the integrated gyroscope, the same
-                        measured from the input frames and from the stabilized output,
-                        and the output's crop region
+                        measured from the input frames and from the stabilized output
+                        (by block matching: good for a look, drifting slowly), and the
+                        centre and size of the output's crop region
   --path-csv FILE       writes the same numbers as CSV, one line per frame
   --quiet               no progress and no summary
   --log-level N         the library's messages from this level on (2 to 6, default 4:

@@ -271,19 +271,24 @@ class Run {
       chart.series = {gyro, measuredIn, measuredOut};
       charts.push_back(chart);
     }
-    PlotChart crop{"Crop region of the output", "time (s)", "input pixels", {}};
-    PlotSeries left{"left", {}, {}, 0x2ca02c, false}, top{"top", {}, {}, 0x9467bd, false};
-    PlotSeries width{"width", {}, {}, 0x2ca02c, true}, height{"height", {}, {}, 0x9467bd, true};
+    // The crop's centre and size apart: on one axis the size's hundreds of pixels would
+    // flatten the centre's few.
+    PlotChart centre{"Crop region of the output: centre", "time (s)", "input pixels from the frame centre", {}};
+    PlotSeries x{"x", {}, {}, 0x2ca02c, false}, y{"y", {}, {}, 0x9467bd, false};
+    PlotChart size{"Crop region of the output: size", "time (s)", "input pixels", {}};
+    PlotSeries width{"width", {}, {}, 0x2ca02c, false}, height{"height", {}, {}, 0x9467bd, false};
     for (const FrameRecord& r : records_) {
       if (!r.written) continue;
-      for (PlotSeries* s : {&left, &top, &width, &height}) s->x.push_back(r.time);
-      left.y.push_back(r.crop.left_top.x);
-      top.y.push_back(r.crop.left_top.y);
+      for (PlotSeries* s : {&x, &y, &width, &height}) s->x.push_back(r.time);
+      x.y.push_back(r.crop.left_top.x + r.crop.size.x / 2.0 - width_ / 2.0);
+      y.y.push_back(r.crop.left_top.y + r.crop.size.y / 2.0 - height_ / 2.0);
       width.y.push_back(r.crop.size.x);
       height.y.push_back(r.crop.size.y);
     }
-    crop.series = {left, top, width, height};
-    charts.push_back(crop);
+    centre.series = {x, y};
+    size.series = {width, height};
+    charts.push_back(centre);
+    charts.push_back(size);
     writePathPlot(options_.plotFile, charts);
   }
 
