@@ -37,6 +37,13 @@ struct GpuOverlayFrame {
     frame.retain();
   }
   ~GpuOverlayFrame() { frame.release(); }
+  // The entry goes into a copy of the slot table: the held counts move to it.
+  void setEntry(int32_t slot, MetaValue* value) {
+    Frame changed = frame.setMetaEntry<MetaValue*>(slot, value);
+    changed.retain();
+    frame.release();
+    frame = changed;
+  }
   void through(FilterNode& node) {
     frame.retain();
     Frame result = node.process(frame);
@@ -182,24 +189,24 @@ TEST_F(DebugOverlaysGpuTest, PointAndTrackOverlaysOnGpuContentMatchTheCpuDrawing
   struct Case {
     const char* name;
     std::function<std::unique_ptr<FilterNode>()> node;
-    std::function<Frame(Frame)> withEntry;
+    std::function<void(GpuOverlayFrame&)> withEntry;
   };
   constexpr int32_t kBoxSlot = 2;
   const Case cases[] = {
       {"point overlay", [] { return std::unique_ptr<FilterNode>(PointOverlayNode::create(MetaSlots::debugPolylines)); },
-       [](Frame frame) {
-         auto* lines = new MetaBox<DebugPolylines>(
-             DebugPolylines{{{-100.0f, -20.0f}, {60.0f, 30.0f}, {60.0f, -40.0f}}, {{-150.0f, 50.0f}, {150.0f, 50.0f}}});
-         return frame.setMetaEntry<MetaValue*>(MetaSlots::debugPolylines, lines);
+       [](GpuOverlayFrame& frame) {
+         frame.setEntry(MetaSlots::debugPolylines,
+                        new MetaBox<DebugPolylines>(DebugPolylines{{{-100.0f, -20.0f}, {60.0f, 30.0f}, {60.0f, -40.0f}},
+                                                                   {{-150.0f, 50.0f}, {150.0f, 50.0f}}}));
        }},
       {"track overlay", [] { return std::unique_ptr<FilterNode>(TrackOverlayNode::create(kBoxSlot)); },
-       [](Frame frame) {
+       [](GpuOverlayFrame& frame) {
          DebugBoxLists boxes(5);
          for (int i = 0; i < 5; ++i) {
            boxes[static_cast<size_t>(i)].push_back(
                FloatBox2D{{-150.0f + 60.0f * static_cast<float>(i), -40.0f}, {40.0f, 30.0f}});
          }
-         return frame.setMetaEntry<MetaValue*>(kBoxSlot, new MetaBox<DebugBoxLists>(std::move(boxes)));
+         frame.setEntry(kBoxSlot, new MetaBox<DebugBoxLists>(std::move(boxes)));
        }},
   };
   for (const Case& c : cases) {
@@ -208,8 +215,8 @@ TEST_F(DebugOverlaysGpuTest, PointAndTrackOverlaysOnGpuContentMatchTheCpuDrawing
     ASSERT_NE(node, nullptr);
     GpuOverlayFrame cpuFrame(blackCpu(320, 120));
     GpuOverlayFrame gpuFrame(blackGpu(320, 120));
-    cpuFrame.frame = c.withEntry(cpuFrame.frame);
-    gpuFrame.frame = c.withEntry(gpuFrame.frame);
+    c.withEntry(cpuFrame);
+    c.withEntry(gpuFrame);
     cpuFrame.through(*node);
     gpuFrame.through(*node);
     Ref<RasterYuv420Semiplanar> gpuBack = readBack(*gpuFrame.image);

@@ -35,6 +35,13 @@ struct OverlayFrame {
     frame.retain();
   }
   ~OverlayFrame() { frame.release(); }
+  // The entry goes into a copy of the slot table: the held counts move to it.
+  void setEntry(int32_t slot, MetaValue* value) {
+    Frame changed = frame.setMetaEntry<MetaValue*>(slot, value);
+    changed.retain();
+    frame.release();
+    frame = changed;
+  }
   void through(FilterNode& node) {
     frame.retain();
     Frame result = node.process(frame);
@@ -152,7 +159,7 @@ TEST(PointOverlay, DrawsEachPolylineOfItsSlotInCyanAndNothingWithoutOne) {
 
   OverlayFrame frame(64, 48);
   auto* lines = new MetaBox<DebugPolylines>(DebugPolylines{{{-10.0f, 0.0f}, {10.0f, 0.0f}}});
-  frame.frame = frame.frame.setMetaEntry<MetaValue*>(MetaSlots::debugPolylines, lines);
+  frame.setEntry(MetaSlots::debugPolylines, lines);
   frame.through(*node);
   // Cyan (0, 255, 255) has a luma of about 179 and chroma away from grey.
   EXPECT_EQ(litExtent(*frame.image, 0, true), std::make_pair(-10, 10));

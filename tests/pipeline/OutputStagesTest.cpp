@@ -74,7 +74,14 @@ class StageTest : public ::testing::Test {
   Frame run(FilterNode& node, Frame frame) {
     node.setGraph(&graph_);
     frame.retain();
-    Frame result = node.process(frame);
+    Frame result;
+    try {
+      result = node.process(frame);
+    } catch (...) {
+      // A stage that raises hands no result on: the count it was given is this test's.
+      frame.release();
+      throw;
+    }
     held_.push_back(result);
     return result;
   }
