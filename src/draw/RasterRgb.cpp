@@ -7,6 +7,7 @@
 #include "draw/DrawState.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
+#include "draw/RasterMonochrome.h"
 #include "draw/RasterRgba.h"
 #include "draw/RasterYuv420Semiplanar.h"
 #include "draw/Resample.h"
@@ -52,6 +53,14 @@ Ref<RasterRgb> RasterRgb::convertFrom(Image* image) {
         out[1] = in[1];
         out[2] = in[2];
       }
+    }
+    return result;
+  }
+  if (auto* grey = dynamic_cast<RasterMonochrome*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) {
+      const uint8_t* __restrict in = grey->row(y);
+      uint8_t* __restrict out = result->row(y);
+      for (int32_t x = 0; x < result->width(); ++x, out += 3) out[0] = out[1] = out[2] = in[x];
     }
     return result;
   }

@@ -6,6 +6,7 @@
 #include "draw/ColorRows.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
+#include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
 #include "draw/RasterYuv420Semiplanar.h"
 
@@ -32,6 +33,17 @@ Ref<RasterRgba> RasterRgba::convertFrom(Image* image) {
   }
   if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
     for (int32_t y = 0; y < result->height(); ++y) rgbRowToRgba(rgb->row(y), result->row(y), w);
+    return result;
+  }
+  if (auto* grey = dynamic_cast<RasterMonochrome*>(raster)) {
+    for (int32_t y = 0; y < result->height(); ++y) {
+      const uint8_t* __restrict in = grey->row(y);
+      uint8_t* __restrict out = result->row(y);
+      for (int32_t x = 0; x < w; ++x, out += 4) {
+        out[0] = out[1] = out[2] = in[x];
+        out[3] = 255;
+      }
+    }
     return result;
   }
   PixelWriter writer(*result, 4);

@@ -12,6 +12,7 @@
 #include "draw/ColorRows.h"
 #include "draw/DrawState.h"
 #include "draw/RasterRgb.h"
+#include "draw/RasterRgba.h"
 
 namespace stelmar {
 
@@ -151,6 +152,29 @@ Ref<RasterYuv420Semiplanar> RasterYuv420Semiplanar::convertFrom(Image* image) {
       rgbRowToYuv(rgb->row(y), result->luma_->row(y), (y & 1) == 0 ? result->chroma_->row(y / 2) : nullptr,
                   result->width());
     }
+    return result;
+  }
+  if (auto* rgba = dynamic_cast<RasterRgba*>(raster)) {
+    const int32_t w = result->width();
+    for (int32_t y = 0; y < result->height(); ++y) {
+      const uint8_t* in = rgba->row(y);
+      rgbaRowToLuma(in, result->luma_->row(y), w);
+      if ((y & 1) != 0) continue;
+      // Each 2 x 2 block takes its top-left pixel's chroma.
+      uint8_t* chroma = result->chroma_->row(y / 2);
+      for (int32_t x = 0; x < w; x += 2) {
+        const ColorYuv c = ColorConvert::rgbToYuv(in[4 * x], in[4 * x + 1], in[4 * x + 2]);
+        chroma[x] = c.u;
+        chroma[x + 1] = c.v;
+      }
+    }
+    return result;
+  }
+  if (auto* grey = dynamic_cast<RasterMonochrome*>(raster)) {
+    const auto w = static_cast<size_t>(result->width());
+    for (int32_t y = 0; y < result->height(); ++y) std::memcpy(result->luma_->row(y), grey->row(y), w);
+    // Grey has no colour: every pair is (128, 128).
+    for (int32_t y = 0; y < result->chroma_->height(); ++y) std::memset(result->chroma_->row(y), 128, 2 * ((w + 1) / 2));
     return result;
   }
   struct Writer {

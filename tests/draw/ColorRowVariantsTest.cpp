@@ -199,6 +199,64 @@ TEST(ColorRowVariantsTest, ConversionsToGreyEqualThePerPixelPath) {
   }
 }
 
+template <typename Color, typename Callback>
+std::vector<Color> perPixel(const RasterImage& raster, void (RasterImage::*each)(Callback) const) {
+  std::vector<Color> out;
+  (raster.*each)(Callback{[](Color c, void* context) { static_cast<std::vector<Color>*>(context)->push_back(c); }, &out,
+                          Owner::Stack});
+  return out;
+}
+
+// Every conversion between the kinds, fast rows or not, against the per-pixel path of
+// its source: RGB and RGBA take forEachPixelRgb, YUV takes each pixel's luma and each
+// 2 x 2 block's top-left chroma from forEachPixelYuv.
+TEST(ColorRowVariantsTest, ConversionsEqualThePerPixelPath) {
+  std::mt19937 random(21);
+  for (const int32_t w : {1, 17, 34, 65}) {
+    const int32_t h = 3;
+    SCOPED_TRACE(w);
+    Ref<RasterRgb> rgb = RasterRgb::newWithStride(w, h, 3 * w + 1);
+    Ref<RasterRgba> rgba = RasterRgba::newWithStride(w, h, 4 * w + 4);
+    Ref<RasterUv> uv = RasterUv::newWithStride(w, h, 2 * w + 2);
+    Ref<RasterMonochrome> grey = RasterMonochrome::newWithStride(w, h, w + 3);
+    Ref<RasterYuv420Semiplanar> yuv = RasterYuv420Semiplanar::createWithStride(w, h, (w + 1) / 2 * 2 + 4);
+    for (const Ref<ByteBuffer>* b : {&rgb->buffer(), &rgba->buffer(), &uv->buffer(), &grey->buffer(), &yuv->luma()->buffer(),
+                                     &yuv->chroma()->buffer()}) {
+      fillRandom(*b, random);
+    }
+    for (RasterImage* source :
+         std::initializer_list<RasterImage*>{rgb.get(), rgba.get(), uv.get(), grey.get(), yuv.get()}) {
+      SCOPED_TRACE(source->className());
+      const std::vector<ColorRgb> colours = perPixel<ColorRgb>(*source, &RasterImage::forEachPixelRgb);
+      const std::vector<ColorYuv> yuvs = perPixel<ColorYuv>(*source, &RasterImage::forEachPixelYuv);
+      if (source != rgb.get()) {
+        Ref<RasterRgb> out = RasterRgb::convertFrom(source);
+        for (int32_t i = 0; i < w * h; ++i) ASSERT_EQ(out->getPixel(i % w, i / w), colours[i]) << i;
+      }
+      if (source != rgba.get()) {
+        Ref<RasterRgba> out = RasterRgba::convertFrom(source);
+        for (int32_t i = 0; i < w * h; ++i) {
+          const ColorRgba p = out->getPixel(i % w, i / w);
+          ASSERT_EQ(ColorRgb(p.r, p.g, p.b), colours[i]) << i;
+          ASSERT_EQ(p.a, 255) << i;
+        }
+      }
+      if (source != yuv.get()) {
+        Ref<RasterYuv420Semiplanar> out = RasterYuv420Semiplanar::convertFrom(source);
+        for (int32_t i = 0; i < w * h; ++i) {
+          const int32_t x = i % w;
+          const int32_t y = i / w;
+          const ColorYuv corner = yuvs[(y & ~1) * w + (x & ~1)];
+          const ColorYuv got = out->getPixel(x, y);
+          ASSERT_EQ(got.y, yuvs[i].y) << i;
+          ASSERT_EQ(got.u, corner.u) << i;
+          ASSERT_EQ(got.v, corner.v) << i;
+        }
+      }
+    }
+  }
+}
+
 // A YUV input is drawn onto grey from its own luma plane, with the converted result.
 TEST(ColorRowVariantsTest, GreyDrawOfYuvReadsTheLumaInPlace) {
   Ref<RasterYuv420Semiplanar> yuv = RasterYuv420Semiplanar::create(8, 4);
