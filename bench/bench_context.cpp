@@ -1,6 +1,7 @@
 // The round trip of one frame through the processing context, next to a plain two-hop
 // hand-off between two threads (the floor of what two workers cost), and the input
-// copy the context makes, next to memcpy.
+// copy the context makes, next to memcpy. A 1080p NV12 frame through the C interface in
+// the GPU render mode 0 (upload, warp, read-back) and the CPU render mode 4, same run.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "stelmar.h"
 #include "settings/Settings.h"
 #include "context/ProcessingContext.h"
 #include "context/InputHandle.h"
@@ -64,6 +66,52 @@ void BM_ContextProcess64x64(benchmark::State& state) { contextProcess(state, 64,
 void BM_ContextProcess1920x1080(benchmark::State& state) { contextProcess(state, 1920, 1080); }
 BENCHMARK(BM_ContextProcess64x64)->Arg(0)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ContextProcess1920x1080)->Arg(0)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A host's frame loop through the C interface at 1920 x 1080 NV12, default settings
+// but the render mode: the input and the render target are the host's buffers,
+// allocated once; each frame is processed into the target and its result freed. In
+// render mode 0 that is the upload, the warp on the GPU and the read-back into the
+// target (on llvmpipe the GPU is software); render mode 4 warps on the CPU.
+void BM_CApiProcess1080pNv12(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  constexpr int32_t kW = 1920;
+  constexpr int32_t kH = 1080;
+  constexpr size_t kLuma = size_t{kW} * kH;
+  stelmar_debug_set_level(5);
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, mode);
+  stelmar_context* context = stelmar_context_new(settings);
+  stelmar_context_start(context);
+  std::vector<uint8_t> frame(kLuma * 3 / 2);
+  for (size_t i = 0; i < kLuma; ++i) frame[i] = static_cast<uint8_t>((i % kW) * 255 / kW);
+  std::memset(frame.data() + kLuma, 128, kLuma / 2);
+  std::vector<uint8_t> output(frame.size(), 0);
+  stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(kW, kH, kW, frame.data(), frame.data() + kLuma);
+  stelmar_image* target = stelmar_raster_yuv_420_semiplanar_new(kW, kH, kW, output.data(), output.data() + kLuma);
+  int64_t k = 0;
+  int64_t rendered = 0;
+  auto processOne = [&] {
+    stelmar_input* input = stelmar_input_from_image(image);
+    stelmar_input_set_timestamp(input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(1000000000 + k * 33333333)));
+    stelmar_input_set_focal_length(input, 1500.0f);
+    stelmar_input_set_render_target(input, target);
+    stelmar_result* result = stelmar_context_process(context, input);
+    rendered += stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK;
+    stelmar_result_free(result);
+    ++k;
+  };
+  // The first frames make the textures, framebuffers and mesh that later frames reuse.
+  for (int i = 0; i < 3; ++i) processOne();
+  rendered = 0;
+  for (auto _ : state) processOne();
+  if (rendered != static_cast<int64_t>(state.iterations())) state.SkipWithError("a frame was not rendered");
+  stelmar_context_free(context);
+  stelmar_image_free(image);
+  stelmar_image_free(target);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(mode == 0 ? "render mode 0 (GPU)" : "render mode 4 (CPU)");
+}
+BENCHMARK(BM_CApiProcess1080pNv12)->Arg(0)->Arg(4)->ArgName("mode")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A worker thread running queued functions, written the plain way.
 class PlainWorker {

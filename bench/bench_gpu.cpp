@@ -136,6 +136,7 @@ void BM_Nv12Upload_Stelmar(benchmark::State& state) {
     gpu->upload(frame.get());
     glFinish();
   }
+  state.SetBytesProcessed(state.iterations() * int64_t{1920} * 1080 * 3 / 2);
 }
 
 void BM_Nv12Upload_Memcpy(benchmark::State& state) {
@@ -145,6 +146,19 @@ void BM_Nv12Upload_Memcpy(benchmark::State& state) {
     std::memcpy(target.data(), source.data(), bytes);
     benchmark::DoNotOptimize(target.data());
   }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+// The read-back at the end of a render mode 0 frame: both planes of a GPU NV12 image
+// into the host's raster, allocated once; its memcpy floor is BM_Nv12Upload_Memcpy.
+void BM_Nv12ReadBack_Stelmar(benchmark::State& state) {
+  Ref<GpuYuv420Semiplanar> gpu = GpuYuv420Semiplanar::create(gImages, IntVector2D{1920, 1080});
+  Ref<RasterYuv420Semiplanar> raster = RasterYuv420Semiplanar::create(1920, 1080);
+  for (auto _ : state) {
+    gpu->toRasterDefault(raster.get());
+    benchmark::DoNotOptimize(raster->luma()->data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{1920} * 1080 * 3 / 2);
 }
 
 void BM_ReadPackedLuma_Stelmar(benchmark::State& state) {
@@ -173,8 +187,9 @@ BENCHMARK(BM_Memcpy_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FenceCreateAndClientWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceSignalLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Nv12Upload_Stelmar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Nv12Upload_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12Upload_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12Upload_Memcpy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12ReadBack_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_Stelmar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_Memcpy)->Unit(benchmark::kMicrosecond);
 

@@ -24,19 +24,19 @@ void GpuImagePatchProcessor::draw(Image* source, Image* destination, const WarpM
   const int32_t count = mesh.columns * mesh.rows;
   const float halfWidth = static_cast<float>(destination->width()) / 2.0f;
   const float halfHeight = static_cast<float>(destination->height()) / 2.0f;
-  std::vector<FloatPoint3D> positions(static_cast<size_t>(count));
-  std::vector<FloatPoint2D> coordinates(static_cast<size_t>(count));
+  positions_.resize(static_cast<size_t>(count));
+  coordinates_.resize(static_cast<size_t>(count));
   for (int32_t j = 0; j < mesh.rows; ++j) {
     for (int32_t i = 0; i < mesh.columns; ++i) {
       const FloatPoint3D p = mesh.positions.get(i, j);
       const auto k = static_cast<size_t>(j * mesh.columns + i);
-      positions[k] = FloatPoint3D{p.x - halfWidth, p.y - halfHeight, p.z};
-      coordinates[k] = mesh.textureCoordinates.get(i, j);
+      positions_[k] = FloatPoint3D{p.x - halfWidth, p.y - halfHeight, p.z};
+      coordinates_[k] = mesh.textureCoordinates.get(i, j);
     }
   }
   if (gridMesh_ == nullptr) {
-    gridMesh_ = gpuSource->context()->createGridMesh(mesh.columns - 1, mesh.rows - 1, count, positions.data(), count,
-                                                    coordinates.data());
+    gridMesh_ = gpuSource->context()->createGridMesh(mesh.columns - 1, mesh.rows - 1, count, positions_.data(), count,
+                                                    coordinates_.data());
     meshColumns_ = mesh.columns;
     meshRows_ = mesh.rows;
   } else {
@@ -44,7 +44,7 @@ void GpuImagePatchProcessor::draw(Image* source, Image* destination, const WarpM
       Debug::error(format("GpuImagePatchProcessor draws %d x %d meshes, not %d x %d", meshColumns_, meshRows_,
                           mesh.columns, mesh.rows));
     }
-    gridMesh_->update(positions.data(), count, coordinates.data(), count);
+    gridMesh_->update(positions_.data(), count, coordinates_.data(), count);
   }
   gpuSource->setInterpolation(true);
   DrawState::create(destination)

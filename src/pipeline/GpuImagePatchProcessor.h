@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "draw/Mesh.h"
 #include "pipeline/PatchProcessor.h"
@@ -22,6 +23,10 @@ class GpuImagePatchProcessor : public GpuPatchProcessor {
 
  private:
   std::unique_ptr<Mesh> gridMesh_;
+  // The vertices of the frame being drawn; kept so that later frames of the same mesh
+  // size allocate nothing.
+  std::vector<FloatPoint3D> positions_;
+  std::vector<FloatPoint2D> coordinates_;
   int32_t meshColumns_ = 0;
   int32_t meshRows_ = 0;
 };

@@ -24,15 +24,14 @@ void OpenGLGridMesh::render() { indexBuffer_->draw(); }
 
 void OpenGLGridMesh::update(const FloatPoint3D* positions, int32_t positionCount,
                             const FloatPoint2D* textureCoordinates, int32_t textureCoordinateCount) {
-  std::vector<FloatPoint3D> flipped;
+  flipped_.clear();
   if (positions != nullptr && positionCount > 0) {
     const FloatTransform3D flip = FloatTransform3D::createScaling(1.0f, -1.0f, -1.0f);
-    flipped.reserve(static_cast<size_t>(positionCount));
     for (int32_t i = 0; i < positionCount; ++i) {
-      flipped.push_back(FloatTransform3D::transform(flip, positions[i]));
+      flipped_.push_back(FloatTransform3D::transform(flip, positions[i]));
     }
   }
-  indexBuffer_->update(positionCount, flipped.empty() ? positions : flipped.data(), textureCoordinateCount,
+  indexBuffer_->update(positionCount, flipped_.empty() ? positions : flipped_.data(), textureCoordinateCount,
                        textureCoordinates);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "draw/Mesh.h"
 #include "gpu/opengl/VertexArrayObject.h"
@@ -43,6 +44,8 @@ class OpenGLGridMesh final : public OpenGLMesh {
 
  private:
   std::unique_ptr<IndexBufferObjectBase> indexBuffer_;
+  // Kept between updates: a warp refills the same mesh every frame.
+  std::vector<FloatPoint3D> flipped_;
 };
 
 }  // namespace stelmar

@@ -42,7 +42,8 @@ void Gles3VertexBufferObject::fill(int32_t vertexCount, const FloatPoint3D* posi
                                    const FloatPoint2D* textureCoordinates, bool allocate) {
   vertexCount_ = vertexCount;
   positionComponents_ = 3;
-  std::vector<float> data(static_cast<size_t>(vertexCount) * kFloatsPerVertex);
+  std::vector<float>& data = interleaved_;
+  data.resize(static_cast<size_t>(vertexCount) * kFloatsPerVertex);
   for (int32_t i = 0; i < vertexCount; ++i) {
     float* vertex = data.data() + static_cast<size_t>(i) * kFloatsPerVertex;
     vertex[0] = positions[i].x;

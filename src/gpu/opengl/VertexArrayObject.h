@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
@@ -47,6 +48,8 @@ class Gles3VertexBufferObject {
   int32_t vertexCount_ = 0;
   int32_t positionComponents_ = 3;
   int32_t allocatedVertices_ = 0;
+  // The interleaved vertices handed to GL, kept so that updates allocate nothing.
+  std::vector<float> interleaved_;
 };
 
 class VertexArrayObjectBase {
