@@ -26,21 +26,29 @@ void main() {
 }
 )";
 
-const char* const ContextShaders::copyFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D texture0;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
+// What every pass of the quad vertex program reads and writes.
+#define STELMAR_QUAD_FRAGMENT_HEADER              \
+  "#version 300 es\n"                             \
+  "precision highp float;\n"                      \
+  "uniform sampler2D texture0;\n"                 \
+  "in vec2 fragmentTextureCoordinate;\n"          \
+  "out vec4 outColor;\n"
+
+// Full-range BT.601, chroma before its 0.5 offset.
+#define STELMAR_RGB_TO_YUV                           \
+  "const mat4 rgbToYuv = mat4(\n"                   \
+  "    0.299, -0.168736, 0.5, 0.0,\n"               \
+  "    0.587, -0.331264, -0.418688, 0.0,\n"         \
+  "    0.114, 0.5, -0.081312, 0.0,\n"               \
+  "    0.0, 0.0, 0.0, 1.0);\n"
+
+const char* const ContextShaders::copyFragment = STELMAR_QUAD_FRAGMENT_HEADER R"(
 void main() {
   outColor = texture(texture0, fragmentTextureCoordinate);
 }
 )";
 
-const char* const ContextShaders::monochromeToGreyFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D texture0;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
+const char* const ContextShaders::monochromeToGreyFragment = STELMAR_QUAD_FRAGMENT_HEADER R"(
 void main() {
   float c = texture(texture0, fragmentTextureCoordinate).r;
   outColor = vec4(c, c, c, 1.0);
@@ -48,12 +56,8 @@ void main() {
 )";
 
 // Full-range BT.601.
-const char* const ContextShaders::yuvToRgbaFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D texture0;
+const char* const ContextShaders::yuvToRgbaFragment = STELMAR_QUAD_FRAGMENT_HEADER R"(
 uniform sampler2D texture1;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
 const mat4 yuvToRgb = mat4(
     1.0, 1.0, 1.0, 0.0,
     -0.000001218894189, -0.344135678165337, 1.772000066073816, 0.0,
@@ -66,36 +70,21 @@ void main() {
 }
 )";
 
-const char* const ContextShaders::rgbaToYuvaFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D texture0;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
-const mat4 rgbToYuv = mat4(
-    0.299, -0.168736, 0.5, 0.0,
-    0.587, -0.331264, -0.418688, 0.0,
-    0.114, 0.5, -0.081312, 0.0,
-    0.0, 0.0, 0.0, 1.0);
+const char* const ContextShaders::rgbaToYuvaFragment = STELMAR_QUAD_FRAGMENT_HEADER STELMAR_RGB_TO_YUV R"(
 void main() {
   outColor = rgbToYuv * texture(texture0, fragmentTextureCoordinate) + vec4(0.0, 0.5, 0.5, 0.0);
 }
 )";
 
-const char* const ContextShaders::rgbaToUvFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D texture0;
-in vec2 fragmentTextureCoordinate;
-out vec4 outColor;
-const mat4 rgbToYuv = mat4(
-    0.299, -0.168736, 0.5, 0.0,
-    0.587, -0.331264, -0.418688, 0.0,
-    0.114, 0.5, -0.081312, 0.0,
-    0.0, 0.0, 0.0, 1.0);
+const char* const ContextShaders::rgbaToUvFragment = STELMAR_QUAD_FRAGMENT_HEADER STELMAR_RGB_TO_YUV R"(
 void main() {
   vec4 yuva = rgbToYuv * texture(texture0, fragmentTextureCoordinate) + vec4(0.0, 0.5, 0.5, 0.0);
   outColor = yuva.yzww;
 }
 )";
+
+#undef STELMAR_RGB_TO_YUV
+#undef STELMAR_QUAD_FRAGMENT_HEADER
 
 const char* const ContextShaders::packVertex = R"(#version 300 es
 precision highp float;

@@ -154,32 +154,36 @@ void OpenGLImage::drawPass(const DrawState& state, Map* map, FramebufferObjectBa
   }
 }
 
-void OpenGLImage::drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) {
-  OpenGLContext* context = openGLContext();
+namespace {
+
+using ContextPolylineDraw = void (OpenGLContext::*)(const VectorList<FloatPoint2D>&, const FloatTransform3D&,
+                                                    const Pen&);
+
+// Lines and points alike: the whole image unblended, from its centred pixel
+// coordinates to clip space.
+void drawInPixels(OpenGLImage& image, ContextPolylineDraw draw, const VectorList<FloatPoint2D>& points,
+                  const Pen& pen) {
+  OpenGLContext* context = image.openGLContext();
   context->deletePending();
-  FramebufferObjectBase& target = framebuffer();
+  FramebufferObjectBase& target = image.framebuffer();
   target.bind();
-  context->glContext().setViewport(IntBox2D::createFromValues(0, 0, width(), height()));
+  context->glContext().setViewport(IntBox2D::createFromValues(0, 0, image.width(), image.height()));
   context->glContext().disableBlend();
-  const FloatTransform3D clip =
-      FloatTransform3D::createScaling(2.0f / static_cast<float>(width()), -2.0f / static_cast<float>(height()), 0.0f) *
-      transform();
-  context->drawLines(points, clip, pen);
+  const FloatTransform3D clip = FloatTransform3D::createScaling(2.0f / static_cast<float>(image.width()),
+                                                                -2.0f / static_cast<float>(image.height()), 0.0f) *
+                                image.transform();
+  (context->*draw)(points, clip, pen);
   target.unbind();
 }
 
+}  // namespace
+
+void OpenGLImage::drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) {
+  drawInPixels(*this, &OpenGLContext::drawLines, points, pen);
+}
+
 void OpenGLImage::drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) {
-  OpenGLContext* context = openGLContext();
-  context->deletePending();
-  FramebufferObjectBase& target = framebuffer();
-  target.bind();
-  context->glContext().setViewport(IntBox2D::createFromValues(0, 0, width(), height()));
-  context->glContext().disableBlend();
-  const FloatTransform3D clip =
-      FloatTransform3D::createScaling(2.0f / static_cast<float>(width()), -2.0f / static_cast<float>(height()), 0.0f) *
-      transform();
-  context->drawPoints(points, clip, pen);
-  target.unbind();
+  drawInPixels(*this, &OpenGLContext::drawPoints, points, pen);
 }
 
 namespace {
