@@ -1,5 +1,7 @@
 // Release and saving of host-held images, and the YUV raster over host memory.
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "base/ByteBuffer.h"
@@ -25,8 +27,13 @@ void stelmar_image_save(stelmar_image* image, const char* path) noexcept {
   using stelmar::Debug;
   stelmar::Image* target = stelmar::imageOf(image, __func__);
   const std::string file(stelmar::notNull(path, __func__, "null path"));
+  errno = 0;
   if (!target->save(file)) {
-    Debug::print(std::string("stelmar_image_save: could not write ") + file, 4);
+    // The writer reports no reason of its own; the C library's last error is the file's.
+    const int error = errno;
+    Debug::print(std::string("stelmar_image_save: could not write ") + file + ": " +
+                     (error != 0 ? std::strerror(error) : "the image could not be encoded"),
+                 4);
   }
 }
 
@@ -36,12 +43,15 @@ stelmar_image* stelmar_raster_yuv_420_semiplanar_new(int32_t width, int32_t heig
   if (width < 1 || height < 1) {
     Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: invalid size %d x %d", width, height));
   }
-  const IntVector2D chromaSize = RasterYuv420Semiplanar::chromaSize(width, height);
-  // A chroma row holds one pair per two pixels, one byte more than an odd width.
-  if (static_cast<int64_t>(stride) < 2 * static_cast<int64_t>(chromaSize.x)) {
-    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: stride %d is below the row of %d pixels", stride,
-                        width));
+  // A chroma row holds one pair per two pixels: the width rounded up to even, which is
+  // one byte more than an odd luma row.
+  const int64_t rowBytes = 2 * ((static_cast<int64_t>(width) + 1) / 2);
+  if (static_cast<int64_t>(stride) < rowBytes) {
+    Debug::error(format("stelmar_raster_yuv_420_semiplanar_new: stride %d is below the %lld bytes that a row of %d "
+                        "pixels needs (its chroma pairs cover the width rounded up to even)",
+                        stride, static_cast<long long>(rowBytes), width));
   }
+  const IntVector2D chromaSize = RasterYuv420Semiplanar::chromaSize(width, height);
   if (luma == nullptr || chroma == nullptr) {
     Debug::error("stelmar_raster_yuv_420_semiplanar_new: null plane");
   }

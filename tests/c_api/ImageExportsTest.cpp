@@ -134,21 +134,29 @@ TEST(ImageExportsTest, RefusesBadHostValues) {
   uint8_t bytes[64] = {};
   EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(0, 4, 4, bytes, bytes), "invalid size 0 x 4");
   EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(4, -2, 4, bytes, bytes), "invalid size 4 x -2");
-  EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(4, 4, 3, bytes, bytes), "stride 3 is below the row of 4 pixels");
-  EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(5, 4, 5, bytes, bytes), "stride 5 is below the row of 5 pixels");
+  EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(4, 4, 3, bytes, bytes),
+               "stride 3 is below the 4 bytes that a row of 4 pixels needs");
+  EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(5, 4, 5, bytes, bytes),
+               "stride 5 is below the 6 bytes that a row of 5 pixels needs \\(its chroma pairs cover the width "
+               "rounded up to even\\)");
+  EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(INT32_MAX, 2, INT32_MAX, bytes, bytes),
+               "stride 2147483647 is below the 2147483648 bytes that a row of 2147483647 pixels needs");
   EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(4, 4, 4, nullptr, bytes), "null plane");
   EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(4, 4, 4, bytes, nullptr), "null plane");
   EXPECT_DEATH(stelmar_raster_yuv_420_semiplanar_new(100000, 30000, 100000, bytes, bytes),
                "30000 rows of 100000 bytes exceed the largest buffer");
 }
 
-TEST(ImageExportsTest, FailedSaveIsLoggedWithThePath) {
+TEST(ImageExportsTest, FailedSaveIsLoggedWithThePathAndTheReason) {
   c_api_test::HostLog log;
   std::vector<uint8_t> plane(16, 0);
   stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(4, 2, 4, plane.data(), plane.data() + 8);
   stelmar_image_save(image, "/proc/stelmar-no-such-place/x.png");
   stelmar_image_free(image);
-  EXPECT_TRUE(log.contains("/proc/stelmar-no-such-place/x.png")) << ::testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains("stelmar_image_save: could not write /proc/stelmar-no-such-place/x.png: "))
+      << ::testing::PrintToString(log.lines());
+  // The reason is the C library's, not an empty tail.
+  EXPECT_FALSE(log.contains("x.png: \n")) << ::testing::PrintToString(log.lines());
 }
 
 }  // namespace
