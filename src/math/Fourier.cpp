@@ -1,6 +1,7 @@
 #include "math/Fourier.h"
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <utility>
@@ -49,11 +50,18 @@ struct TwiddleCache {
   size_t next = 0;
 };
 
+// Made on first use and freed by the library's cleanup run at unload: a plain static
+// would be destroyed by the exit handlers, which come first, and a library copy that a
+// host unloads early must not leave the cache behind.
+std::atomic<TwiddleCache*> gTwiddleCache{nullptr};
+
 TwiddleCache& twiddleCache() {
-  // Never destroyed: the library's cleanup run empties it when the library is unloaded,
-  // which comes after the exit handlers that would destroy a plain static.
-  static TwiddleCache& cache = *new TwiddleCache;
-  return cache;
+  TwiddleCache* cache = gTwiddleCache.load(std::memory_order_acquire);
+  if (cache != nullptr) return *cache;
+  auto* made = new TwiddleCache;
+  if (gTwiddleCache.compare_exchange_strong(cache, made, std::memory_order_acq_rel)) return *made;
+  delete made;
+  return *cache;
 }
 
 std::shared_ptr<const TwiddleTable> twiddlesFor(int32_t n) {
@@ -73,12 +81,7 @@ std::shared_ptr<const TwiddleTable> twiddlesFor(int32_t n) {
   return table;
 }
 
-void releaseTwiddles(void*) {
-  TwiddleCache& cache = twiddleCache();
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  for (auto& table : cache.tables) table.reset();
-  cache.next = 0;
-}
+void releaseTwiddles(void*) { delete gTwiddleCache.exchange(nullptr, std::memory_order_acq_rel); }
 
 // twiddles: the table of this level (n / 2 values), followed by those of the levels below.
 void transformLevel(const FloatComplex* input, int32_t inputOffset, int32_t n, FloatComplex* scratch,

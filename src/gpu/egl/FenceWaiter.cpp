@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -21,12 +22,22 @@ struct Registry {
   std::vector<std::pair<EGLDisplay, std::unique_ptr<FenceWaiter>>> waiters;
 };
 
-// Never destroyed: a fence may be signalled while static objects are destroyed; the
-// threads are stopped by the display's teardown or the library's unload.
+// Not a plain static: a fence may be signalled while static objects are destroyed. The
+// threads are stopped by the display's teardown or the library's unload, which also
+// frees the registry, so a library copy that a host unloads early leaves nothing behind.
+// Only a new waiter makes it; the other operations find nothing to do without one.
+std::atomic<Registry*> gRegistry{nullptr};
+
 Registry& registry() {
-  static Registry* r = new Registry;
+  Registry* r = gRegistry.load(std::memory_order_acquire);
+  if (r != nullptr) return *r;
+  auto* made = new Registry;
+  if (gRegistry.compare_exchange_strong(r, made, std::memory_order_acq_rel)) return *made;
+  delete made;
   return *r;
 }
+
+Registry* existingRegistry() { return gRegistry.load(std::memory_order_acquire); }
 
 void signalPipe(int writeFd) {
   const char byte = 1;
@@ -38,7 +49,9 @@ void signalPipe(int writeFd) {
 }
 
 std::unique_ptr<FenceWaiter> takeWaiter(EGLDisplay display) {
-  Registry& r = registry();
+  Registry* existing = existingRegistry();
+  if (existing == nullptr) return nullptr;
+  Registry& r = *existing;
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = std::find_if(r.waiters.begin(), r.waiters.end(), [&](const auto& w) { return w.first == display; });
   if (it == r.waiters.end()) return nullptr;
@@ -47,7 +60,10 @@ std::unique_ptr<FenceWaiter> takeWaiter(EGLDisplay display) {
   return waiter;
 }
 
-void stopWaiters(void*) { FenceWaiter::stopAll(); }
+void stopWaiters(void*) {
+  FenceWaiter::stopAll();
+  delete gRegistry.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 }  // namespace
 
@@ -81,16 +97,17 @@ void FenceWaiter::stopForDisplay(EGLDisplay display) {
 
 void FenceWaiter::stopAll() {
   std::vector<std::pair<EGLDisplay, std::unique_ptr<FenceWaiter>>> all;
-  {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    all.swap(r.waiters);
+  if (Registry* r = existingRegistry()) {
+    std::lock_guard<std::mutex> lock(r->mutex);
+    all.swap(r->waiters);
   }
   all.clear();
 }
 
 bool FenceWaiter::running(EGLDisplay display) {
-  Registry& r = registry();
+  Registry* existing = existingRegistry();
+  if (existing == nullptr) return false;
+  Registry& r = *existing;
   std::lock_guard<std::mutex> lock(r.mutex);
   return std::any_of(r.waiters.begin(), r.waiters.end(), [&](const auto& w) { return w.first == display; });
 }
