@@ -30,7 +30,9 @@ __attribute__((constructor)) void keepMesaLoaded() {
 // that is matched here: an allocation made by our code has none of these frames and
 // is still reported.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:_dri.so\nleak:libgallium\nleak:libglapi\n";
+  // The undefined-behaviour runtime keeps the type cache it fills while a library being
+  // unloaded is checked; that is the runtime's, not a leak of ours.
+  return "leak:libEGL_mesa.so\nleak:libLLVM\nleak:_dri.so\nleak:libgallium\nleak:libglapi\nleak:libubsan.so\n";
 }
 
 // Mesa's driver is not built with ThreadSanitizer: its own atomics and locks are
