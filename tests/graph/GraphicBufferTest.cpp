@@ -100,7 +100,8 @@ TEST(GraphicBufferTest, MissingCallbacksRaiseInsteadOfCallingNull) {
 TEST(GraphicBufferTest, YuvMappingSizeFromChromaOffsetAndOneLockBracket) {
   GraphicBufferHost::install();
   GraphicBuffer* buffer =
-      GraphicBuffer::create(GraphicBufferHost::newBlock(1920 * 1088 * 2), nullptr, 0, 1920, 1080, 1920, 17, 0);
+      GraphicBuffer::create(GraphicBufferHost::newBlock(1920 * 1088 * 2), nullptr, 0, 1920, 1088, 1920, 17, 0);
+  // A buffer of 1088 rows (aligned as hosts allocate them) holds images of up to 1088 rows.
   Ref<ByteBuffer> pixels = buffer->mapYuv420Semiplanar(1920, 1080, 1920, 1920 * 1080);
   EXPECT_EQ(pixels->size(), 3110400);
   EXPECT_EQ(pixels->pointer(), buffer->handle());
