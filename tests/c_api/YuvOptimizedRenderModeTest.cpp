@@ -133,7 +133,10 @@ Rendered render(const Clip& clip, int mode, int latency, Target target) {
   Rendered out;
   for (int k = 0; k < kFrames; ++k) {
     const auto slot = static_cast<size_t>(k % kPool);
-    inputs[slot] = nv12Of(clip.frames[static_cast<size_t>(k)]);
+    // Into the same memory: the library keeps views of the pool's buffers (preregistered
+    // and cached) and reads them through the host's lock, so the host must not move them.
+    const std::vector<uint8_t> bytes = nv12Of(clip.frames[static_cast<size_t>(k)]);
+    std::copy(bytes.begin(), bytes.end(), inputs[slot].begin());
     stelmar_image* image = wrap(inputs[slot], 10 + static_cast<intptr_t>(slot));
     stelmar_image* output = target == Target::inPlace ? image : wrap(outputs[slot], 20 + static_cast<intptr_t>(slot));
     stelmar_input* input = stelmar_input_from_image(image);
