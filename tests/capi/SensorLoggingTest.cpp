@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -160,7 +159,21 @@ TEST_F(SensorLoggingTest, ThirtyFramesRecordTheSensorsAndHeadersThatTheReadersRe
   const std::string prefix = recordingPrefix();
   ASSERT_FALSE(prefix.empty());
   const std::string name = std::filesystem::path(prefix).filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z][a-z]{2}_[A-Z][a-z]{2}_[_1-3][0-9]_[0-9]{6}_[0-9]{4}"))) << name;
+  // "Www_Mmm_dd_hhmmss_yyyy", a one-digit day padded with an underscore. Matched by hand:
+  // std::regex trips g++ 12's uninitialised-use warning in the sanitizer build.
+  const std::string pattern = "Aaa_Aaa_d9_999999_9999";
+  bool matches = name.size() == pattern.size();
+  for (size_t i = 0; matches && i < name.size(); ++i) {
+    const char c = name[i];
+    switch (pattern[i]) {
+      case 'A': matches = c >= 'A' && c <= 'Z'; break;
+      case 'a': matches = c >= 'a' && c <= 'z'; break;
+      case 'd': matches = c == '_' || (c >= '1' && c <= '3'); break;
+      case '9': matches = c >= '0' && c <= '9'; break;
+      default: matches = c == pattern[i]; break;
+    }
+  }
+  EXPECT_TRUE(matches) << name;
 
   // The frame log: one line per frame, in the form the writer gives.
   const std::vector<std::string> headerLines = linesOf(prefix + ".header");

@@ -248,7 +248,7 @@ TEST_F(StageTest, RenderOutputOffMakesNoStageAndEachModeItsOwn) {
   EXPECT_NE(dynamic_cast<OpenGLOutputStage*>(openGl.get()), nullptr);
   EXPECT_FALSE(openGl->drawsIntoHostBuffer());
   settings.setRenderMode(3);
-  EXPECT_EQ(OutputStage::create(settings), nullptr);
+  EXPECT_NE(dynamic_cast<YuvOptimizedOutputStage*>(OutputStage::create(settings).get()), nullptr);
 }
 
 class OrderListener : public FrameListener {
