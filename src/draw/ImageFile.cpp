@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "base/Allocator.h"
 #include "base/Debug.h"
@@ -21,8 +22,15 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// The decoder copies zero bytes from or to a null pointer on some damaged files, which
+// is undefined for memcpy; its copies go through one that skips empty ones.
+static void* copyBytesOfStb(void* destination, const void* source, size_t count) {
+  return count == 0 ? destination : std::memcpy(destination, source, count);
+}
+#define memcpy copyBytesOfStb
 #include <stb_image.h>
 #include <stb_image_write.h>
+#undef memcpy
 #pragma GCC diagnostic pop
 
 namespace stelmar {
