@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/Allocator.h"
 #include "base/Debug.h"
@@ -55,6 +58,61 @@ StbAllocator& stbAllocator() {
   Debug::error(std::string("Failed to load image: ") + path, kNamedType);
 }
 
+// The decoder builds each JPEG Huffman table into 257 entries without checking that the
+// table's 16 counts add up to at most 256, so a damaged file writes past the table.
+// Such a file is refused before it reaches the decoder.
+bool jpegHuffmanTablesFit(const std::vector<uint8_t>& file) {
+  const size_t size = file.size();
+  // The decoder takes a JPEG by its start marker after any number of fill bytes.
+  size_t at = 0;
+  while (at < size && file[at] == 0xFF) ++at;
+  if (at == 0 || at >= size || file[at] != 0xD8) return true;  // not a JPEG
+  ++at;
+  while (at + 1 < size) {
+    if (file[at] != 0xFF) {
+      ++at;  // entropy-coded data between markers
+      continue;
+    }
+    const uint8_t marker = file[at + 1];
+    // Fill bytes, stuffed zeros and restart markers carry no length.
+    if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    if (at + 3 >= size) return true;
+    const size_t length = (static_cast<size_t>(file[at + 2]) << 8) | file[at + 3];
+    const size_t end = std::min(size, at + 2 + length);
+    if (marker == 0xC4) {
+      // As the decoder reads it: tables follow one another while the segment's length
+      // has bytes left, even a table that runs past that length (bytes past the end of
+      // the file read as 0).
+      int64_t left = static_cast<int64_t>(length) - 2;
+      size_t table = at + 4;
+      while (left > 0) {
+        size_t symbols = 0;
+        for (size_t i = 1; i <= 16; ++i) symbols += table + i < size ? file[table + i] : 0;
+        if (symbols > 256) return false;
+        left -= static_cast<int64_t>(17 + symbols);
+        table += 17 + symbols;
+      }
+    }
+    at = std::max(end, at + 2);
+  }
+  return true;
+}
+
+std::vector<uint8_t> readWholeFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  uint8_t chunk[65536];
+  size_t read;
+  while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+  std::fclose(file);
+  return bytes;
+}
+
 }  // namespace
 
 LoadedImage loadImageFile(const std::string& path, int32_t requestedChannels) {
@@ -63,7 +121,11 @@ LoadedImage loadImageFile(const std::string& path, int32_t requestedChannels) {
   int fileChannels = 0;
   // Sized from the header first, so an image whose buffer could not be addressed with
   // a 32-bit size is refused before anything is decoded.
-  if (stbi_info(path.c_str(), &width, &height, &fileChannels) == 0) {
+  // Read once, so that what is checked is what is decoded.
+  const std::vector<uint8_t> file = readWholeFile(path);
+  if (file.empty() || file.size() > INT32_MAX || !jpegHuffmanTablesFit(file)) failLoad(path);
+  const int fileSize = static_cast<int>(file.size());
+  if (stbi_info_from_memory(file.data(), fileSize, &width, &height, &fileChannels) == 0) {
     failLoad(path);
   }
   const int64_t channels = requestedChannels != 0 ? requestedChannels : fileChannels;
@@ -71,7 +133,7 @@ LoadedImage loadImageFile(const std::string& path, int32_t requestedChannels) {
     failLoad(path);
   }
   int decodedChannels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &decodedChannels, requestedChannels);
+  stbi_uc* pixels = stbi_load_from_memory(file.data(), fileSize, &width, &height, &decodedChannels, requestedChannels);
   if (pixels == nullptr) {
     failLoad(path);
   }
