@@ -12,21 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "../common/SyntheticScene.h"
-#include "stelmar.h"
+#include "SyntheticClip.h"
 
 namespace {
 
 using namespace synthetic;
 
-// 1920 x 1080 at f = 1500 scaled by a third: the same angles, a ninth of the pixels.
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-constexpr double kFocal = 500.0;
-constexpr double kFps = 30.0;
-constexpr double kReadout = 0.030;
-constexpr double kExposure = 0.004;
-constexpr double kStart = 1.0;  // seconds; the gyro runs from 0
+// 1920 x 1080 at f = 1500 scaled by a third: the same angles, a ninth of the pixels
+// (the clip format's defaults).
 constexpr int kFrames = 72;
 // Frames left out at the start while the path filters settle.
 constexpr int kSettle = 12;
@@ -35,49 +28,19 @@ constexpr int kSettle = 12;
 constexpr uint8_t kOutside = 0;
 constexpr uint8_t kInvalidBelow = 16;
 
+constexpr double kFps = 30.0;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Clip {
-  Motion motion;
-  std::vector<Nv12Frame> frames;
-  std::vector<GyroSample> gyro;
-};
-
-double frameStart(int k) { return kStart + k / kFps; }
-
 Clip makeClip(const Motion& motion, uint32_t seed) {
-  Clip clip{motion, {}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 1e-3, seed)};
-  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
-  for (int k = 0; k < kFrames; ++k) {
-    Nv12Frame frame(kWidth, kHeight);
-    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
-    for (int x = 0; x < kWidth; ++x) {
-      frame.luma[static_cast<size_t>(x)] = kOutside;
-      frame.luma[static_cast<size_t>((kHeight - 1) * kWidth + x)] = kOutside;
-    }
-    for (int y = 0; y < kHeight; ++y) {
-      frame.luma[static_cast<size_t>(y * kWidth)] = kOutside;
-      frame.luma[static_cast<size_t>(y * kWidth + kWidth - 1)] = kOutside;
-    }
-    clip.frames.push_back(std::move(frame));
+  const ClipFormat format;
+  Clip clip = renderClip(format, motion, kFrames,
+                         HostGyro(gyroSamples(motion, 0.0, format.frameStart(kFrames) + 1.0, 200.0, 1e-3, seed)));
+  const size_t w = static_cast<size_t>(format.width), h = static_cast<size_t>(format.height);
+  for (std::vector<uint8_t>& luma : clip.frames) {
+    for (size_t x = 0; x < w; ++x) luma[x] = luma[(h - 1) * w + x] = kOutside;
+    for (size_t y = 0; y < h; ++y) luma[y * w] = luma[y * w + w - 1] = kOutside;
   }
   return clip;
-}
-
-stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
-  const auto* clip = static_cast<const Clip*>(data);
-  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
-  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
-  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
-  for (const GyroSample& s : clip->gyro) {
-    if (s.time < from || s.time > to) continue;
-    stelmar_angular_velocity_measurements_add(
-        set, stelmar_angular_velocity_measurement_new(static_cast<float>(s.rate.x), static_cast<float>(s.rate.y),
-                                                      static_cast<float>(s.rate.z),
-                                                      stelmar_date_time_from_nanoseconds(
-                                                          static_cast<uint64_t>(toNanoseconds(s.time)))));
-  }
-  return set;
 }
 
 struct Output {
@@ -85,54 +48,16 @@ struct Output {
   int invalidPixels = 0;
 };
 
-// Every input through a CPU context with gyro stabilization at the latency; the
-// flush at the end completes the frames the latency holds back.
+// Every input through a CPU context with gyro stabilization at the latency.
 Output stabilize(const Clip& clip, int latency) {
   stelmar_settings* settings = stelmar_settings_new();
   stelmar_settings_set_render_mode(settings, 4);
-  stelmar_settings_set_stabilizer_mode(settings, 1);
-  stelmar_settings_set_stabilizer_latency(settings, latency);
-  stelmar_settings_register_motion_sensor(
-      settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
-                                        const_cast<Clip*>(&clip)));
-  stelmar_context* context = stelmar_context_new(settings);
-  stelmar_context_start(context);
-
+  enableGyroStabilization(settings, latency, clip.gyro);
   Output out;
-  std::vector<std::vector<uint8_t>> input(static_cast<size_t>(kFrames));
-  std::vector<std::vector<uint8_t>> target(static_cast<size_t>(kFrames + latency));
-  std::vector<stelmar_image*> targets;
-  auto collect = [&](size_t call) {
-    const std::vector<uint8_t>& luma = target[call];
-    for (size_t i = 0; i < static_cast<size_t>(kWidth * kHeight); ++i) out.invalidPixels += luma[i] < kInvalidBelow;
-    out.frames.push_back(planeOf(luma.data(), kWidth, kHeight, kWidth));
-  };
-  for (int k = 0; k < kFrames; ++k) {
-    const Nv12Frame& frame = clip.frames[static_cast<size_t>(k)];
-    std::vector<uint8_t>& in = input[static_cast<size_t>(k)];
-    in.assign(frame.luma.begin(), frame.luma.end());
-    in.insert(in.end(), frame.chroma.begin(), frame.chroma.end());
-    std::vector<uint8_t>& t = target[static_cast<size_t>(k)];
-    t.assign(in.size(), 255);
-    stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, in.data(),
-                                                                 in.data() + kWidth * kHeight);
-    stelmar_image* render = stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(),
-                                                                  t.data() + kWidth * kHeight);
-    targets.push_back(render);
-    stelmar_input* item = stelmar_input_from_image(image);
-    stelmar_input_set_timestamp(item, stelmar_date_time_from_nanoseconds(
-                                          static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
-    stelmar_input_set_exposure_time(item, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
-    stelmar_input_set_rolling_shutter_time(item, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
-    stelmar_input_set_focal_length(item, static_cast<float>(kFocal));
-    stelmar_input_set_render_target(item, render);
-    stelmar_result* result = stelmar_context_process(context, item);
-    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) collect(static_cast<size_t>(k));
-    stelmar_result_free(result);
-    stelmar_image_free(image);
-  }
-  stelmar_context_free(context);
-  for (stelmar_image* image : targets) stelmar_image_free(image);
+  runClip(clip, settings, [&](size_t, stelmar_result*, const std::vector<uint8_t>& target) {
+    for (size_t i = 0; i < clip.format.lumaBytes(); ++i) out.invalidPixels += target[i] < kInvalidBelow;
+    out.frames.push_back(lumaPlaneOf(target, clip.format));
+  });
   return out;
 }
 
@@ -156,7 +81,7 @@ std::vector<Shift> interFrameShifts(const std::vector<Plane>& planes) {
 
 std::vector<Plane> inputPlanes(const Clip& clip) {
   std::vector<Plane> planes;
-  for (const Nv12Frame& f : clip.frames) planes.push_back(planeOf(f));
+  for (const std::vector<uint8_t>& f : clip.frames) planes.push_back(lumaPlaneOf(f, clip.format));
   return planes;
 }
 
