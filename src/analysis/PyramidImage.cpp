@@ -1,11 +1,13 @@
 #include "analysis/PyramidImage.h"
 
+#include "analysis/GpuPyramidImage.h"
 #include "analysis/PyramidResample.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "draw/RasterYuv420Semiplanar.h"
 #include "gpu/GpuImage.h"
 #include "gpu/OpenGLContext.h"
+#include "gpu/OpenGLYuvOptimizedContext.h"
 
 namespace stelmar {
 
@@ -95,19 +97,22 @@ Ref<PyramidImage> RasterPyramidGenerator::generate(Image* image, ImageContext*) 
 
 Ref<PyramidImage> CompositePyramidGenerator::generate(Image* image, ImageContext* context) {
   GpuImage* luma = nullptr;
+  // The luma of a host YUV buffer, drawn out for the resizes and let go after level 0.
+  Ref<Image> drawnLuma;
   if (auto* yuv = dynamic_cast<GpuYuv420Semiplanar*>(image)) {
     luma = yuv->luma();
   } else if (auto* mono = dynamic_cast<OpenGLMonochrome*>(image)) {
     luma = mono;
+  } else if (auto* buffer = dynamic_cast<EGLYuv*>(image)) {
+    auto* yuvContext = dynamic_cast<OpenGLYuvOptimizedContext*>(context);
+    if (yuvContext == nullptr) Debug::error("Invalid input format in CompositePyramidGenerator!");
+    drawnLuma = yuvContext->createMonochrome(buffer->size());
+    auto* target = dynamic_cast<OpenGLImage*>(drawnLuma.get());
+    if (target == nullptr) Debug::error("Invalid input format in CompositePyramidGenerator!");
+    yuvContext->drawLuma(buffer, target);
+    luma = target;
   }
-  if (luma != nullptr) {
-    luma->setInterpolation(true);
-    // The read-back of the full-size luma; the halvings run on the CPU.
-    Ref<RasterImage> back = luma->toRaster();
-    auto* plane = dynamic_cast<RasterMonochrome*>(back.get());
-    if (plane == nullptr) Debug::error("Invalid input format in CompositePyramidGenerator!");
-    return raster_.generateFrom(*plane);
-  }
+  if (luma != nullptr) return generateGpuPyramid(*luma, IntVector2D{width(), height()}, levels());
   if (Ref<PyramidImage> pyramid = raster_.generate(image, context)) return pyramid;
   Debug::error("Invalid input format in CompositePyramidGenerator!");
 }

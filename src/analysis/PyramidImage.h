@@ -115,10 +115,11 @@ class RasterPyramidGenerator final : public PyramidGenerator {
 };
 
 // The generator of the pipeline: the luma of a frame in whichever form it arrives. GPU
-// frames (the luma plane of a two-plane image, or a monochrome image) are read back
-// and resized on the CPU, which is also where CPU frames (monochrome or two-plane YUV
-// rasters) are resized. Anything else raises "Invalid input format in
-// CompositePyramidGenerator!".
+// frames (the luma plane of a two-plane image, a monochrome image, or the luma of a
+// host YUV buffer when the context is the YUV-optimised one) are resized on the GPU
+// and their levels read back; CPU frames (monochrome or two-plane YUV rasters) are
+// resized on the CPU. Anything else raises "Invalid input format in
+// CompositePyramidGenerator!". GPU frames only on the thread of their context.
 class CompositePyramidGenerator final : public PyramidGenerator {
  public:
   CompositePyramidGenerator(int32_t width, int32_t height, int32_t levels)
