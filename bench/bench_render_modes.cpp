@@ -10,47 +10,35 @@
 #include <cstdint>
 #include <vector>
 
-#include "stelmar.h"
+#include "../tests/c_api/SyntheticClip.h"
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using namespace synthetic;
+
+const ClipFormat kFormat{1920, 1080};
 constexpr int kPool = 3;
-constexpr size_t kBytes = static_cast<size_t>(kWidth) * kHeight * 3 / 2;
-
-void allocate(int32_t, int32_t, int32_t, int32_t, void**, void**, int32_t*, void*) {}
-void allocateFrom(int32_t, int32_t, int32_t, int32_t, int32_t, intptr_t, intptr_t, void**, void**, void*) {}
-void release(void*, intptr_t, void*) {}
-void lock(void* handle, int32_t, void** out, void*) { *out = handle; }
-void unlock(void*, void*) {}
-
-stelmar_image* wrap(std::vector<uint8_t>& block, intptr_t identity) {
-  stelmar_graphic_buffer* buffer =
-      stelmar_graphic_buffer_new_v2(block.data(), block.data(), identity, kWidth, kHeight, kWidth, 17, 0, identity);
-  return stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, kWidth, kHeight, kWidth, kWidth * kHeight);
-}
 
 void BM_RenderMode(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   stelmar_debug_set_level(5);
-  stelmar_graphic_buffer_register_callbacks(&allocate, &allocateFrom, &release, &lock, &unlock);
+  HostGraphicBuffers::install();
   stelmar_settings* settings = stelmar_settings_new();
   stelmar_settings_set_render_mode(settings, mode);
   stelmar_settings_set_synchronize_result(settings, 0);
   stelmar_context* context = stelmar_context_new(settings);
-  std::vector<std::vector<uint8_t>> inputs(kPool, std::vector<uint8_t>(kBytes));
-  std::vector<std::vector<uint8_t>> outputs(kPool, std::vector<uint8_t>(kBytes));
+  std::vector<std::vector<uint8_t>> inputs(kPool, std::vector<uint8_t>(kFormat.frameBytes()));
+  std::vector<std::vector<uint8_t>> outputs(kPool, std::vector<uint8_t>(kFormat.frameBytes()));
   for (int i = 0; i < kPool; ++i) {
-    for (size_t b = 0; b < kBytes; ++b) inputs[static_cast<size_t>(i)][b] = static_cast<uint8_t>((b * 7 + i) & 0xFF);
+    for (size_t b = 0; b < kFormat.frameBytes(); ++b) inputs[static_cast<size_t>(i)][b] = static_cast<uint8_t>((b * 7 + i) & 0xFF);
   }
   stelmar_context_start(context);
   int64_t frame = 0;
   double latencySum = 0.0;
   for (auto _ : state) {
     const auto slot = static_cast<size_t>(frame % kPool);
-    stelmar_image* image = wrap(inputs[slot], 10 + static_cast<intptr_t>(slot));
-    stelmar_image* output = wrap(outputs[slot], 20 + static_cast<intptr_t>(slot));
+    stelmar_image* image = HostGraphicBuffers::wrap(inputs[slot], 10 + static_cast<intptr_t>(slot), kFormat);
+    stelmar_image* output = HostGraphicBuffers::wrap(outputs[slot], 20 + static_cast<intptr_t>(slot), kFormat);
     stelmar_input* input = stelmar_input_from_image(image);
     stelmar_input_set_timestamp(input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(1000000000 + frame * 33333333)));
     stelmar_input_set_render_target(input, output);

@@ -20,37 +20,27 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
-#include "../tests/common/SyntheticScene.h"
+#include "../tests/c_api/SyntheticClip.h"
 #include "ModuleList.h"
 #include "camera/CameraWarp.h"
 #include "draw/RasterYuv420Semiplanar.h"
 #include "pipeline/CpuPatchProcessor.h"
 #include "pipeline/Warper.h"
-#include "stelmar.h"
 
 namespace {
 
 using namespace synthetic;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr double kFocal = 1500.0;
-constexpr double kFps = 30.0;
-constexpr double kReadout = 0.030;
-constexpr double kExposure = 0.004;
-constexpr double kStart = 1.0;  // seconds; the gyroscope answers from 0
+const ClipFormat kFormat{1920, 1080, 1500.0, 30.0, 0.004, 0.030, 1.0};
 constexpr double kGyroHz = 200.0;
 // Distinct frames of the clip; the timed loop goes round them with timestamps that keep
 // advancing, so the gyro path and the pictures differ after the first round, which
 // changes no cost.
 constexpr int kClipFrames = 60;
-constexpr size_t kLumaBytes = static_cast<size_t>(kWidth) * kHeight;
-constexpr size_t kFrameBytes = kLumaBytes * 3 / 2;
 constexpr double kPi = 3.14159265358979323846;
 
 double degrees(double d) { return d * kPi / 180.0; }
@@ -62,65 +52,12 @@ Motion panWithShake() {
       [](double t) { return degrees(0.5) * std::sin(2 * kPi * 2.5 * t + 2.0); });
 }
 
-double frameStart(int64_t k) { return kStart + static_cast<double>(k) / kFps; }
-
-struct Clip {
-  Motion motion = panWithShake();
-  std::vector<std::vector<uint8_t>> frames;  // NV12, luma then chroma
-};
-
-// Rendered once per program, on every core: one 1080p frame of value noise is about a
-// tenth of a second on one.
+// Rendered once per program. The gyroscope answers at k / 200 s from the analytic motion
+// plus 1e-3 rad/s of noise hashed from k, so the run may go on as long as it likes.
 const Clip& clip() {
-  static const Clip made = [] {
-    Clip c;
-    c.frames.resize(kClipFrames);
-    const Scene scene({kWidth, kHeight, kFocal}, c.motion, 5u);
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
-      threads.emplace_back([&, w] {
-        for (int k = static_cast<int>(w); k < kClipFrames; k += static_cast<int>(workers)) {
-          Nv12Frame frame(kWidth, kHeight);
-          scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
-          std::vector<uint8_t>& out = c.frames[static_cast<size_t>(k)];
-          out.assign(frame.luma.begin(), frame.luma.end());
-          out.insert(out.end(), frame.chroma.begin(), frame.chroma.end());
-        }
-      });
-    }
-    for (std::thread& t : threads) t.join();
-    return c;
-  }();
+  static const Clip made =
+      renderClip(kFormat, panWithShake(), kClipFrames, HostGyro::endless(panWithShake(), kGyroHz, 1e-3));
   return made;
-}
-
-// The samples at k / 200 s inside the window, from the analytic motion plus 1e-3 rad/s
-// of noise hashed from k, so any window of any run sees the same samples.
-stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
-  const auto* c = static_cast<const Clip*>(data);
-  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
-  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
-  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
-  for (auto k = static_cast<int64_t>(std::ceil(from * kGyroHz)); static_cast<double>(k) / kGyroHz <= to; ++k) {
-    const double t = static_cast<double>(k) / kGyroHz;
-    if (t <= 0.0) continue;
-    const Vec3 rate = c->motion.rateAt(t);
-    auto noise = [k](uint64_t axis) {
-      uint64_t h = (static_cast<uint64_t>(k) * 3 + axis + 1) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 31;
-      h *= 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 29;
-      // Uniform on +-sqrt(3) e-3: a standard deviation of 1e-3 rad/s.
-      return (static_cast<double>(h >> 11) / static_cast<double>(1ull << 53) - 0.5) * 2.0 * std::sqrt(3.0) * 1e-3;
-    };
-    stelmar_angular_velocity_measurements_add(
-        set, stelmar_angular_velocity_measurement_new(
-                 static_cast<float>(rate.x + noise(0)), static_cast<float>(rate.y + noise(1)),
-                 static_cast<float>(rate.z + noise(2)),
-                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(t)))));
-  }
-  return set;
 }
 
 double gFps[2] = {0.0, 0.0};  // latency 0, latency 30
@@ -133,11 +70,7 @@ void BM_GyroStabilize_CApi(benchmark::State& state) {
   stelmar_debug_set_level(5);
   stelmar_settings* settings = stelmar_settings_new();
   stelmar_settings_set_render_mode(settings, 4);
-  stelmar_settings_set_stabilizer_mode(settings, 1);
-  stelmar_settings_set_stabilizer_latency(settings, latency);
-  stelmar_settings_register_motion_sensor(
-      settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
-                                        const_cast<Clip*>(&c)));
+  enableGyroStabilization(settings, latency, c.gyro);
   stelmar_context* context = stelmar_context_new(settings);
   stelmar_context_start(context);
 
@@ -145,25 +78,20 @@ void BM_GyroStabilize_CApi(benchmark::State& state) {
   // latency holds back at a time.
   std::vector<stelmar_image*> inputs;
   for (const std::vector<uint8_t>& frame : c.frames) {
-    auto* data = const_cast<uint8_t*>(frame.data());
-    inputs.push_back(stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, data, data + kLumaBytes));
+    inputs.push_back(nv12Raster(const_cast<std::vector<uint8_t>&>(frame), kFormat));
   }
   const size_t targetCount = static_cast<size_t>(latency) + 4;
-  std::vector<std::vector<uint8_t>> targetBuffers(targetCount, std::vector<uint8_t>(kFrameBytes, 0));
+  std::vector<std::vector<uint8_t>> targetBuffers(targetCount, std::vector<uint8_t>(kFormat.frameBytes(), 0));
   std::vector<stelmar_image*> targets;
   for (std::vector<uint8_t>& t : targetBuffers) {
-    targets.push_back(stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(), t.data() + kLumaBytes));
+    targets.push_back(nv12Raster(t, kFormat));
   }
 
   int64_t k = 0;
   int64_t rendered = 0;
   auto processOne = [&] {
-    stelmar_input* input = stelmar_input_from_image(inputs[static_cast<size_t>(k % kClipFrames)]);
-    stelmar_input_set_timestamp(input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
-    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
-    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
-    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
-    stelmar_input_set_render_target(input, targets[static_cast<size_t>(k) % targetCount]);
+    stelmar_input* input = clipInput(kFormat, k, inputs[static_cast<size_t>(k % kClipFrames)],
+                                     targets[static_cast<size_t>(k) % targetCount]);
     stelmar_result* result = stelmar_context_process(context, input);
     rendered += stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK;
     stelmar_result_free(result);
@@ -187,16 +115,17 @@ BENCHMARK(BM_GyroStabilize_CApi)->Arg(0)->Arg(30)->ArgName("latency")->Unit(benc
 void BM_CpuWarpAlone(benchmark::State& state) {
   using namespace stelmar;
   const std::vector<uint8_t>& frame = clip().frames[0];
-  Ref<RasterYuv420Semiplanar> source = RasterYuv420Semiplanar::create(kWidth, kHeight);
-  std::copy(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(kLumaBytes), source->luma()->data());
-  std::copy(frame.begin() + static_cast<std::ptrdiff_t>(kLumaBytes), frame.end(), source->chroma()->data());
-  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  const auto luma = static_cast<std::ptrdiff_t>(kFormat.lumaBytes());
+  Ref<RasterYuv420Semiplanar> source = RasterYuv420Semiplanar::create(kFormat.width, kFormat.height);
+  std::copy(frame.begin(), frame.begin() + luma, source->luma()->data());
+  std::copy(frame.begin() + luma, frame.end(), source->chroma()->data());
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(kFormat.width, kFormat.height);
   const float degree = 3.14159265358979f / 180.0f;
   const std::unique_ptr<CameraWarp> warp = CameraWarp::fromSimilarity(
       FloatVector3D::zero(), Quaternion::createRotationZ(2.0f * degree) * Quaternion::createRotationY(degree), 1.0f);
   GridWarper warper(std::make_unique<CpuPatchProcessor>(), 9, 33);
-  const FloatVector2D size{static_cast<float>(kWidth), static_cast<float>(kHeight)};
-  const std::unique_ptr<RenderTask> task = warper.createRenderTask(size, size, static_cast<float>(kFocal), 1.0f, *warp);
+  const FloatVector2D size{static_cast<float>(kFormat.width), static_cast<float>(kFormat.height)};
+  const std::unique_ptr<RenderTask> task = warper.createRenderTask(size, size, static_cast<float>(kFormat.focal), 1.0f, *warp);
   for (auto _ : state) {
     task->run(source.get(), target.get());
     benchmark::DoNotOptimize(target->luma()->data());
@@ -242,7 +171,7 @@ void BM_VidStab_Ffmpeg(benchmark::State& state) {
   }
   const int frames = kClipFrames * kVidStabRounds;
   const std::string input = ffmpeg + " -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt nv12 -s " +
-                            std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 30 -i " + clipFile;
+                            std::to_string(kFormat.width) + "x" + std::to_string(kFormat.height) + " -r 30 -i " + clipFile;
   const std::string detect = input + " -vf vidstabdetect=result=" + transforms + " -f null -";
   const std::string transform = input + " -vf vidstabtransform=input=" + transforms + " -pix_fmt nv12 -f rawvideo -y /dev/null";
   double detectSeconds = 0.0, transformSeconds = 0.0;

@@ -7,54 +7,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../common/SyntheticScene.h"
-#include "stelmar.h"
+#include "SyntheticClip.h"
 
 namespace {
 
 using namespace synthetic;
 
-constexpr int kWidth = 640;
+constexpr int kWidth = 640;  // the clip format's defaults
 constexpr int kHeight = 360;
-constexpr double kFocal = 500.0;
-constexpr double kFps = 30.0;
-constexpr double kReadout = 0.030;
-constexpr double kExposure = 0.004;
-constexpr double kStart = 1.0;
 constexpr int kFrames = 24;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Clip {
-  std::vector<Nv12Frame> frames;
-  std::vector<GyroSample> gyro;
-};
-
-double frameStart(int k) { return kStart + k / kFps; }
-
 Clip makeClip(const Motion& motion) {
-  Clip clip{{}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)};
-  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
-  for (int k = 0; k < kFrames; ++k) {
-    Nv12Frame frame(kWidth, kHeight);
-    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
-    clip.frames.push_back(std::move(frame));
-  }
-  return clip;
-}
-
-stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
-  const auto* clip = static_cast<const Clip*>(data);
-  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
-  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
-  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
-  for (const GyroSample& s : clip->gyro) {
-    if (s.time < from || s.time > to) continue;
-    stelmar_angular_velocity_measurements_add(
-        set, stelmar_angular_velocity_measurement_new(
-                 static_cast<float>(s.rate.x), static_cast<float>(s.rate.y), static_cast<float>(s.rate.z),
-                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(s.time)))));
-  }
-  return set;
+  const ClipFormat format;
+  return renderClip(format, motion, kFrames,
+                    HostGyro(gyroSamples(motion, 0.0, format.frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)));
 }
 
 struct Rendered {
@@ -68,50 +35,13 @@ struct Rendered {
 Rendered render(const Clip& clip, int mode, int latency) {
   stelmar_settings* settings = stelmar_settings_new();
   if (mode >= 0) stelmar_settings_set_render_mode(settings, mode);
-  if (latency > 0) {
-    stelmar_settings_set_stabilizer_mode(settings, 1);
-    stelmar_settings_set_stabilizer_latency(settings, latency);
-    stelmar_settings_register_motion_sensor(
-        settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
-                                          const_cast<Clip*>(&clip)));
-  }
-  stelmar_context* context = stelmar_context_new(settings);
-  EXPECT_NE(context, nullptr);
-  stelmar_context_start(context);
+  if (latency > 0) enableGyroStabilization(settings, latency, clip.gyro);
   Rendered out;
-  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 3 / 2;
-  std::vector<std::vector<uint8_t>> inputs(static_cast<size_t>(kFrames));
-  std::vector<std::vector<uint8_t>> targets(static_cast<size_t>(kFrames));
-  std::vector<stelmar_image*> targetImages;
-  for (int k = 0; k < kFrames; ++k) {
-    const Nv12Frame& frame = clip.frames[static_cast<size_t>(k)];
-    std::vector<uint8_t>& in = inputs[static_cast<size_t>(k)];
-    in.assign(frame.luma.begin(), frame.luma.end());
-    in.insert(in.end(), frame.chroma.begin(), frame.chroma.end());
-    std::vector<uint8_t>& t = targets[static_cast<size_t>(k)];
-    t.assign(bytes, 255);
-    stelmar_image* image =
-        stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, in.data(), in.data() + kWidth * kHeight);
-    stelmar_image* target =
-        stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, t.data(), t.data() + kWidth * kHeight);
-    targetImages.push_back(target);
-    stelmar_input* input = stelmar_input_from_image(image);
-    stelmar_input_set_timestamp(
-        input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
-    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
-    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
-    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
-    stelmar_input_set_render_target(input, target);
-    stelmar_result* result = stelmar_context_process(context, input);
-    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
-      out.frames.push_back(t);
-      out.crops.push_back(stelmar_result_get_crop_region(result));
-    }
-    stelmar_result_free(result);
-    stelmar_image_free(image);
-  }
-  stelmar_context_free(context);
-  for (stelmar_image* image : targetImages) stelmar_image_free(image);
+  const bool made = runClip(clip, settings, [&](size_t, stelmar_result* result, const std::vector<uint8_t>& target) {
+    out.frames.push_back(target);
+    out.crops.push_back(stelmar_result_get_crop_region(result));
+  });
+  EXPECT_TRUE(made);
   return out;
 }
 
@@ -151,12 +81,6 @@ double chromaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t
   return sum / static_cast<double>(count);
 }
 
-std::vector<uint8_t> nv12Of(const Nv12Frame& frame) {
-  std::vector<uint8_t> bytes(frame.luma.begin(), frame.luma.end());
-  bytes.insert(bytes.end(), frame.chroma.begin(), frame.chroma.end());
-  return bytes;
-}
-
 // Default settings draw through the GPU with the identity correction: the mesh's
 // vertices land on the texel grid, so bilinear sampling reads each texel at its centre
 // up to float rounding of the interpolated coordinates. Tolerance: mean absolute
@@ -168,7 +92,7 @@ TEST(OpenGLRenderMode, DefaultSettingsStartAndReturnTheInputPicture) {
   const Rendered out = render(clip, -1, 0);
   ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
   for (size_t k = 0; k < out.frames.size(); ++k) {
-    const std::vector<uint8_t> input = nv12Of(clip.frames[k]);
+    const std::vector<uint8_t>& input = clip.frames[k];
     const Difference luma = lumaDifference(out.frames[k], input, 8);
     EXPECT_LT(luma.mean, 1.0) << k;
     EXPECT_LE(luma.p99, 1.0) << k;
@@ -208,7 +132,7 @@ TEST(OpenGLRenderMode, GyroStabilizedOutputMatchesTheCpuRenderMode) {
   }
   RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
   // The correction must have moved the picture, or the comparison shows nothing.
-  const Difference moved = lumaDifference(gpu.frames.back(), nv12Of(clip.frames[gpu.frames.size() - 1]), 24);
+  const Difference moved = lumaDifference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], 24);
   EXPECT_GT(moved.mean, 2.0);
 }
 

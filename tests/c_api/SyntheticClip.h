@@ -16,10 +16,13 @@
 //   renderClip(format, motion, n, gyro)   n frames, NV12 bytes, rendered on every core
 //   enableGyroStabilization(settings, latency, gyro)
 //   nv12Raster(bytes, format)      a raster of the library over the host's NV12 memory
+//   HostGraphicBuffers             graphic buffers over NV12 memory of the host: the five
+//                                  callbacks, their counts, wrap(block, identity, format)
 //   clipInput(format, k, image, target)   frame k's input record with its timing
 //   runClip(clip, settings, onResult)     every frame through a context into targets
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -162,6 +165,36 @@ inline stelmar_image* nv12Raster(std::vector<uint8_t>& bytes, const ClipFormat& 
   return stelmar_raster_yuv_420_semiplanar_new(format.width, format.height, format.width, bytes.data(),
                                                bytes.data() + format.lumaBytes());
 }
+
+// A host's graphic buffers whose handles are blocks of NV12 memory it owns: locking
+// maps a handle to itself, and the library frees buffer records, never the blocks. The
+// library calls back on any thread, hence the atomic counts.
+struct HostGraphicBuffers {
+  static constexpr int32_t kNv12Format = 17;
+  static inline std::atomic<int> locks{0};
+  static inline std::atomic<int> unlocks{0};
+  static inline std::atomic<int> frees{0};
+
+  static void allocate(int32_t, int32_t, int32_t, int32_t, void**, void**, int32_t*, void*) {}
+  static void allocateFrom(int32_t, int32_t, int32_t, int32_t, int32_t, intptr_t, intptr_t, void**, void**, void*) {}
+  static void release(void*, intptr_t, void*) { ++frees; }
+  static void lock(void* handle, int32_t, void** out, void*) {
+    ++locks;
+    *out = handle;
+  }
+  static void unlock(void*, void*) { ++unlocks; }
+  static void install() { stelmar_graphic_buffer_register_callbacks(&allocate, &allocateFrom, &release, &lock, &unlock); }
+
+  // An NV12 image over the block, a buffer whose identity (and release value) is the
+  // given one, so that a context that sees the identity again knows the buffer.
+  static stelmar_image* wrap(std::vector<uint8_t>& block, intptr_t identity, const ClipFormat& format) {
+    stelmar_graphic_buffer* buffer =
+        stelmar_graphic_buffer_new_v2(block.data(), block.data(), identity, format.width, format.height, format.width,
+                                      kNv12Format, identity, identity);
+    return stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, format.width, format.height, format.width,
+                                                         static_cast<int32_t>(format.lumaBytes()));
+  }
+};
 
 // Frame k's input record: the image, its timestamp, exposure, readout and focal length,
 // and the render target.
