@@ -1,6 +1,13 @@
 #include "camera/CameraWarp.h"
 
+#include <cfloat>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "base/Debug.h"
+#include "base/Format.h"
 #include "math/Saturate.h"
 
 namespace stelmar {
@@ -12,6 +19,104 @@ constexpr float kRefineDistance = 0.001f;
 std::unique_ptr<TransformSequence> requireRows(std::unique_ptr<TransformSequence> rows, const char* message) {
   if (rows == nullptr) Debug::error(message);
   return rows;
+}
+
+// The points of one mesh row (all with the same y) through the row's matrix, then the
+// similarity's, without a lens, for a depth of at least FLT_EPSILON: what
+// projectPoint2D gives twice per point. The plain row is the reference; the SSE2 and AVX
+// rows run the same operations in the same order on four and eight points at once, so
+// they give the same bits (the build keeps multiplies and adds apart, and division is
+// exact in all). Each row leaves its tail to the narrower one.
+void mapRowRun_C(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
+                 const FloatTransform3D& matrix, float f) {
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = FloatTransform3D::projectPoint2D(matrix, FloatTransform3D::projectPoint2D(row, in[i], f), f);
+  }
+}
+
+#if defined(__SSE2__)
+// One projectPoint2D of four points held as x and y lanes.
+inline __m128 term(float c, __m128 v) { return _mm_mul_ps(_mm_set1_ps(c), v); }
+
+inline void project4(const FloatTransform3D& t, __m128 x, __m128 y, __m128 z, __m128& outX, __m128& outY) {
+  const __m128 qx = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.a, x), term(t.e, y)), term(t.i, z)), _mm_set1_ps(t.m));
+  const __m128 qy = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.b, x), term(t.f, y)), term(t.j, z)), _mm_set1_ps(t.n));
+  const __m128 qz = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.c, x), term(t.g, y)), term(t.k, z)), _mm_set1_ps(t.o));
+  outX = _mm_div_ps(_mm_mul_ps(qx, z), qz);
+  outY = _mm_div_ps(_mm_mul_ps(qy, z), qz);
+}
+
+void mapRowRun_SSE2(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
+                    const FloatTransform3D& matrix, float f) {
+  static_assert(sizeof(FloatPoint2D) == 2 * sizeof(float));
+  const __m128 z = _mm_set1_ps(f);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const auto* source = reinterpret_cast<const float*>(in + i);
+    const __m128 p01 = _mm_loadu_ps(source);
+    const __m128 p23 = _mm_loadu_ps(source + 4);
+    const __m128 x = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 qx, qy, rx, ry;
+    project4(row, x, y, z, qx, qy);
+    project4(matrix, qx, qy, z, rx, ry);
+    auto* target = reinterpret_cast<float*>(out + i);
+    _mm_storeu_ps(target, _mm_unpacklo_ps(rx, ry));
+    _mm_storeu_ps(target + 4, _mm_unpackhi_ps(rx, ry));
+  }
+  mapRowRun_C(in + i, out + i, count - i, row, matrix, f);
+}
+
+#define STELMAR_AVX __attribute__((target("avx")))
+
+STELMAR_AVX inline __m256 term(float c, __m256 v) { return _mm256_mul_ps(_mm256_set1_ps(c), v); }
+
+STELMAR_AVX inline void project8(const FloatTransform3D& t, __m256 x, __m256 y, __m256 z, __m256& outX,
+                                 __m256& outY) {
+  const __m256 qx =
+      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.a, x), term(t.e, y)), term(t.i, z)), _mm256_set1_ps(t.m));
+  const __m256 qy =
+      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.b, x), term(t.f, y)), term(t.j, z)), _mm256_set1_ps(t.n));
+  const __m256 qz =
+      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.c, x), term(t.g, y)), term(t.k, z)), _mm256_set1_ps(t.o));
+  outX = _mm256_div_ps(_mm256_mul_ps(qx, z), qz);
+  outY = _mm256_div_ps(_mm256_mul_ps(qy, z), qz);
+}
+
+STELMAR_AVX void mapRowRun_AVX(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
+                               const FloatTransform3D& matrix, float f) {
+  const __m256 z = _mm256_set1_ps(f);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const auto* source = reinterpret_cast<const float*>(in + i);
+    const __m256 p0123 = _mm256_loadu_ps(source);
+    const __m256 p4567 = _mm256_loadu_ps(source + 8);
+    // Each half holds points 0, 1, 4, 5 and 2, 3, 6, 7; unpacking puts them back.
+    const __m256 x = _mm256_shuffle_ps(p0123, p4567, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 y = _mm256_shuffle_ps(p0123, p4567, _MM_SHUFFLE(3, 1, 3, 1));
+    __m256 qx, qy, rx, ry;
+    project8(row, x, y, z, qx, qy);
+    project8(matrix, qx, qy, z, rx, ry);
+    auto* target = reinterpret_cast<float*>(out + i);
+    _mm256_storeu_ps(target, _mm256_unpacklo_ps(rx, ry));
+    _mm256_storeu_ps(target + 8, _mm256_unpackhi_ps(rx, ry));
+  }
+  mapRowRun_SSE2(in + i, out + i, count - i, row, matrix, f);
+}
+#endif
+
+void mapRowRun(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
+               const FloatTransform3D& matrix, float f) {
+#if defined(__SSE2__)
+  static const bool avx = __builtin_cpu_supports("avx") != 0;
+  if (avx) {
+    mapRowRun_AVX(in, out, count, row, matrix, f);
+  } else {
+    mapRowRun_SSE2(in, out, count, row, matrix, f);
+  }
+#else
+  mapRowRun_C(in, out, count, row, matrix, f);
+#endif
 }
 
 }  // namespace
@@ -121,24 +226,34 @@ FloatPoint2D CameraWarp::mapPoint(FloatPoint2D point, float depth) const {
 }
 
 std::vector<FloatPoint2D> CameraWarp::mapPoints(std::span<const FloatPoint2D> points, float depth) const {
+  std::vector<FloatPoint2D> mapped(points.size());
+  mapPoints(points, depth, mapped);
+  return mapped;
+}
+
+void CameraWarp::mapPoints(std::span<const FloatPoint2D> points, float depth, std::span<FloatPoint2D> out) const {
+  if (out.size() < points.size()) {
+    Debug::error(format("CameraWarp mapPoints: %zu points into room for %zu", points.size(), out.size()));
+  }
   const std::unique_ptr<TransformSequence> rows = composedRows();
   const FloatTransform3D matrix = toFloatTransform3D();
-  std::vector<FloatPoint2D> mapped;
-  mapped.reserve(points.size());
+  const bool plain = !LensCorrection::isActive(lensCorrection_) && depth >= FLT_EPSILON;
   // Mesh points come row by row, and every point of a row is mapped through the same
-  // row transforms: they are made once per row, the same values as per point.
-  bool cached = false;
-  float cachedRow = 0.0f;
-  RowMapping row{};
-  for (const FloatPoint2D& p : points) {
-    if (!cached || !(p.y == cachedRow)) {
-      row = rowMapping(p.y, depth, *rows);
-      cachedRow = p.y;
-      cached = true;
+  // row transforms: they are made once per run of equal rows, the same values as per
+  // point. Each run is read before it is written, so out may be points itself.
+  const size_t count = points.size();
+  for (size_t i = 0; i < count;) {
+    const float y = points[i].y;
+    size_t end = i + 1;
+    while (end < count && points[end].y == y) ++end;
+    const RowMapping row = rowMapping(y, depth, *rows);
+    if (plain) {
+      mapRowRun(points.data() + i, out.data() + i, end - i, row.matrix, matrix, depth);
+    } else {
+      for (size_t k = i; k < end; ++k) out[k] = mapThroughRow(points[k], depth, row, matrix);
     }
-    mapped.push_back(mapThroughRow(p, depth, row, matrix));
+    i = end;
   }
-  return mapped;
 }
 
 VectorList<FloatPoint2D> CameraWarp::mapBoxCorners(FloatBox2D box, float depth) const {

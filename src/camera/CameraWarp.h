@@ -73,6 +73,9 @@ class CameraWarp : public MetaValue {
 
   FloatPoint2D mapPoint(FloatPoint2D point, float depth) const;
   std::vector<FloatPoint2D> mapPoints(std::span<const FloatPoint2D> points, float depth) const;
+  // The same into out[0, points.size()), which may be points itself; a smaller out is
+  // refused.
+  void mapPoints(std::span<const FloatPoint2D> points, float depth, std::span<FloatPoint2D> out) const;
   // The mapped left-top, left-bottom, right-bottom and right-top corners.
   VectorList<FloatPoint2D> mapBoxCorners(FloatBox2D box, float depth) const;
   // The points mapped the opposite way, one pass each (not an exact inverse where the

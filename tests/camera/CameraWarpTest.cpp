@@ -5,10 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "base/Exception.h"
 #include "base/RefCounted.h"
+#include "Raises.h"
 #include "graph/Meta.h"
 
 namespace stelmar {
@@ -234,6 +237,44 @@ TEST(CameraWarpTest, MapPointsEqualsMapPointForEveryPoint) {
       }
     }
   }
+}
+
+// The into-buffer mapping runs the points of a row eight and four at a time where the
+// processor can, the rest one by one: rows of every length around those blocks (so
+// each of the three paths runs), into a misaligned buffer and in place, give mapPoint's bits, and
+// the buffer after the points is left alone. A depth under FLT_EPSILON takes the
+// unprojected path, which must agree too.
+TEST(CameraWarpTest, MapPointsIntoBufferEqualsMapPointForRowsOfEveryLength) {
+  std::unique_ptr<CameraWarp> warp = CameraWarp::fromSimilarity({3.0f, -2.0f, 0.5f}, Quaternion::fromEulerAngles(0.01f, -0.02f, 0.03f), 1.01f);
+  warp->setRotationRows(TransformSequence::fromRotations(
+      {Quaternion::fromEulerAngles(0.0f, 0.0f, 0.0f), Quaternion::fromEulerAngles(0.02f, -0.01f, 0.01f),
+       Quaternion::fromEulerAngles(-0.01f, 0.03f, 0.0f)}, 800.0f, 600.0f));
+  warp->setTranslationRows(TransformSequence::fromTranslations({{5.0f, 9.0f, 0.0f}, {-4.0f, 1.0f, 0.0f}}, 800.0f, 600.0f));
+  for (const float depth : {900.0f, 0.0f}) {
+    for (size_t length = 1; length <= 11; ++length) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + ", rows of " + std::to_string(length));
+      std::vector<FloatPoint2D> points;
+      for (float y : {-300.0f, -0.0f, 0.0f, 17.25f, 300.0f, 450.0f}) {
+        for (size_t i = 0; i < length; ++i) points.push_back({-400.0f + 73.5f * static_cast<float>(i), y});
+      }
+      // One spare point ahead (misaligning the output) and one behind (a guard).
+      const FloatPoint2D guard{-1.5f, 2.5f};
+      std::vector<FloatPoint2D> buffer(points.size() + 2, guard);
+      warp->mapPoints(points, depth, std::span<FloatPoint2D>(buffer).subspan(1, points.size()));
+      std::vector<FloatPoint2D> inPlace = points;
+      warp->mapPoints(inPlace, depth, inPlace);
+      for (size_t i = 0; i < points.size(); ++i) {
+        const FloatPoint2D one = warp->mapPoint(points[i], depth);
+        ASSERT_EQ(std::memcmp(&buffer[i + 1], &one, sizeof(one)), 0) << i << ": " << buffer[i + 1].x << ", " << buffer[i + 1].y;
+        ASSERT_EQ(std::memcmp(&inPlace[i], &one, sizeof(one)), 0) << i;
+      }
+      EXPECT_EQ(std::memcmp(&buffer.front(), &guard, sizeof(guard)), 0);
+      EXPECT_EQ(std::memcmp(&buffer.back(), &guard, sizeof(guard)), 0);
+    }
+  }
+  std::vector<FloatPoint2D> points(5, FloatPoint2D{1.0f, 2.0f});
+  std::vector<FloatPoint2D> small(4);
+  EXPECT_RAISES(warp->mapPoints(points, 900.0f, small), "CameraWarp mapPoints: 5 points into room for 4");
 }
 
 }  // namespace
