@@ -88,11 +88,18 @@ GraphicBuffer* GraphicBuffer::createV2(void* handle, void* nativeBuffer, intptr_
 }
 
 GraphicBuffer* GraphicBuffer::allocate(int32_t width, int32_t height, int32_t format, int32_t usage) {
+  if (width < 1 || height < 1) {
+    Debug::error(stelmar::format("GraphicBuffer: cannot allocate a buffer of %d x %d", width, height));
+  }
   const auto function = require(currentCallbacks().allocate, "allocate");
   void* handle = nullptr;
   void* nativeBuffer = nullptr;
   int32_t stride = 0;
   function(width, height, format, usage, &handle, &nativeBuffer, &stride, nullptr);
+  // A host that could not allocate writes nothing; there is then nothing to free.
+  if (handle == nullptr) {
+    Debug::error(stelmar::format("GraphicBuffer: the host's allocate callback gave no buffer for %d x %d", width, height));
+  }
   return new GraphicBuffer(handle, nativeBuffer, 0, width, height, stride, format, 0, 0);
 }
 

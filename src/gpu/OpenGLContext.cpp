@@ -175,6 +175,7 @@ OpenGLContext::OpenGLContext(std::unique_ptr<Context> glContext)
 }
 
 OpenGLContext::~OpenGLContext() {
+  dropWrites();
   if (fontAtlasImage_) {
     static_cast<OpenGLImage&>(*fontAtlasImage_).setRecyclable(false);
     fontAtlasImage_.reset();
@@ -261,7 +262,33 @@ Ref<Image> OpenGLContext::createImage(Image* image) {
 
 std::unique_ptr<Promise> OpenGLContext::fence() {
   deletePending();
+  publishWrites();
   return issueFence(*glContext_);
+}
+
+void OpenGLContext::markWritten(OpenGLImage* image) {
+  std::lock_guard<std::mutex> lock(writtenMutex_);
+  for (const Ref<OpenGLImage>& held : written_) {
+    if (held.get() == image) return;
+  }
+  written_.push_back(Ref<OpenGLImage>::share(image));
+}
+
+void OpenGLContext::publishWrites() {
+  std::vector<Ref<OpenGLImage>> written;
+  {
+    std::lock_guard<std::mutex> lock(writtenMutex_);
+    written.swap(written_);
+  }
+  for (const Ref<OpenGLImage>& image : written) image->publishWrite();
+}
+
+void OpenGLContext::dropWrites() {
+  std::vector<Ref<OpenGLImage>> written;
+  {
+    std::lock_guard<std::mutex> lock(writtenMutex_);
+    written.swap(written_);
+  }
 }
 
 void OpenGLContext::swapBuffers() { glContext_->swapBuffers(); }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include <type_traits>
+#include <typeinfo>
 
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -57,6 +58,10 @@ class OpenGLImage : public GpuImage {
   // Binds the image's texture for the sampler uniform `name` at texture unit *unit,
   // which advances past every unit taken.
   virtual void bindAsSampler(ShaderProgramBase& program, const std::string& name, int32_t* unit);
+  // Moves what was drawn into the image to memory outside GL (a host buffer) once the
+  // context publishes its writes, before its fence; nothing for images that live on the
+  // GPU only.
+  virtual void publishWrite() {}
   // Points are pixels from the image's centre, y toward the last row.
   void drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
   void drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) override;
@@ -119,6 +124,10 @@ class OpenGLImageKind : public OpenGLImage {
   Ref<Image> create(IntVector2D size) override { return (context()->*kCreate)(size); }
 
  protected:
+  // Over a texture of the kind's format made elsewhere (a view of a host buffer).
+  OpenGLImageKind(OpenGLContext* context, std::unique_ptr<TextureBase> texture, IntVector2D size)
+      : OpenGLImage(context, std::move(texture), kBytesPerPixel, size.x, size.y) {}
+
   // The raster a read-back writes: only the kind's own raster kind holds its bytes.
   static Raster& readBackTarget(RasterImage* raster) {
     auto* target = dynamic_cast<Raster*>(raster);
@@ -248,8 +257,15 @@ class OpenGLContext : public GpuContext {
   // A GPU image with the raster's pixels: a recycled one of the kind and size refilled,
   // or a new one.
   Ref<Image> createImage(Image* image) override;
-  // A fence future synced at once; a native fence future when the device has them.
+  // The writes are published first; then a fence future synced at once, a native fence
+  // future when the device has them.
   std::unique_ptr<Promise> fence() override;
+
+  // The image was drawn into: it publishes its write (publishWrite) at the next
+  // publishWrites, and is held until then.
+  void markWritten(OpenGLImage* image);
+  // Publishes every write marked since the last call.
+  void publishWrites();
 
   std::unique_ptr<Mesh> createMesh(int32_t vertexCount, FloatPoint3D* positions, int32_t textureCoordinateCount,
                                    const FloatPoint2D* textureCoordinates) override;
@@ -313,8 +329,9 @@ class OpenGLContext : public GpuContext {
   template <typename T>
   Ref<T> takeRecycled(IntVector2D size) {
     static_assert(std::is_base_of_v<OpenGLImage, T>);
+    // Exactly the kind: a subclass (the view of a host buffer) is no plain image of it.
     OpenGLImage* taken = recycleQueue_.takeWhere([size](OpenGLImage* const& image) {
-      return dynamic_cast<T*>(image) != nullptr && image->width() == size.x && image->height() == size.y;
+      return typeid(*image) == typeid(T) && image->width() == size.x && image->height() == size.y;
     });
     return Ref<T>::share(static_cast<T*>(taken));
   }
@@ -340,6 +357,9 @@ class OpenGLContext : public GpuContext {
   // Releases an image for good. GL objects may be deleted only on the thread whose EGL
   // context made them, so elsewhere the image waits for the context's thread.
   void disposeOf(OpenGLImage* image);
+  // Forgets the marked writes unpublished, releasing the images they hold; a context's
+  // release does it before it releases the images' queues.
+  void dropWrites();
 
  private:
 
@@ -371,6 +391,8 @@ class OpenGLContext : public GpuContext {
   std::vector<OpenGLImage*> pending_;
   std::vector<std::unique_ptr<PendingGlObject>> pendingObjects_;
   std::atomic<bool> hasPending_{false};
+  std::mutex writtenMutex_;
+  std::vector<Ref<OpenGLImage>> written_;
 };
 
 }  // namespace stelmar

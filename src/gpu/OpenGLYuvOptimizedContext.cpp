@@ -18,8 +18,8 @@ namespace stelmar {
 // ---------------------------------------------------------------------------------------
 // EGLYuv
 
-EGLYuv::EGLYuv(OpenGLYuvOptimizedContext* context, std::unique_ptr<HostBufferImage> image, const Key& key,
-               uint64_t generation, void* nativeBuffer)
+EGLYuv::EGLYuv(YuvBufferContext* context, std::unique_ptr<HostBufferImage> image, const Key& key, uint64_t generation,
+               void* nativeBuffer)
     : OpenGLImage(context, std::move(image), 3, key.imageSize.x, key.imageSize.y),
       key_(key),
       generation_(generation),
@@ -30,16 +30,14 @@ EGLYuv::Key EGLYuv::keyOf(const GraphicBufferYuv420Semiplanar& raster) {
   return Key{buffer->identity(), buffer->size(), buffer->format(), raster.size()};
 }
 
-Ref<EGLYuv> EGLYuv::create(GraphicBufferYuv420Semiplanar& raster, OpenGLYuvOptimizedContext* context) {
+Ref<EGLYuv> EGLYuv::create(GraphicBufferYuv420Semiplanar& raster, YuvBufferContext* context) {
   std::unique_ptr<HostBufferImage> image = YuvPlatform::createImage(context->platform(), raster, context->glContext());
   if (!image) Debug::error("EGLYuv: no GPU view of the graphic buffer");
   return Ref<EGLYuv>::share(new EGLYuv(context, std::move(image), keyOf(raster), context->generation(),
                                        raster.graphicBuffer()->nativeBuffer()));
 }
 
-OpenGLYuvOptimizedContext* EGLYuv::yuvContext() const {
-  return static_cast<OpenGLYuvOptimizedContext*>(openGLContext());
-}
+YuvBufferContext* EGLYuv::yuvContext() const { return static_cast<YuvBufferContext*>(openGLContext()); }
 
 void EGLYuv::attach(Ref<GraphicBufferYuv420Semiplanar> raster) {
   raster_ = std::move(raster);
@@ -61,7 +59,7 @@ void EGLYuv::forEachPlane(IntBox2D viewport, Draw&& draw) {
 }
 
 void EGLYuv::draw(const DrawState& state) {
-  OpenGLYuvOptimizedContext* context = yuvContext();
+  YuvBufferContext* context = yuvContext();
   context->deletePending();
   const DrawState unblended = state.setBlendMode(BlendMode::None);
   Map* map = unblended.map() != nullptr ? unblended.map() : context->mapFor(unblended.inputImage(), this);
@@ -85,7 +83,7 @@ void EGLYuv::fill(ColorRgba color) {
 }
 
 void EGLYuv::drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) {
-  OpenGLYuvOptimizedContext* context = yuvContext();
+  YuvBufferContext* context = yuvContext();
   context->deletePending();
   const ColorYuv yuv = pen.color().toColorYuv();
   const FloatTransform3D clip =
@@ -106,7 +104,7 @@ void EGLYuv::drawLines(const VectorList<FloatPoint2D>& points, const Pen& pen) {
 }
 
 void EGLYuv::drawPoints(const VectorList<FloatPoint2D>& points, const Pen& pen) {
-  OpenGLYuvOptimizedContext* context = yuvContext();
+  YuvBufferContext* context = yuvContext();
   context->deletePending();
   const ColorRgba c = pen.color();
   const FloatTransform3D clip =
@@ -127,6 +125,10 @@ Ref<RasterImage> EGLYuv::toRasterDefault() { Debug::error("toRasterDefault unimp
 
 void EGLYuv::toRasterDefault(RasterImage*) { Debug::error("toRasterDefault~target unimplemented for EGLYuv"); }
 
+void EGLYuv::publishWrite() {
+  if (raster_) hostImage().writeBack(*raster_);
+}
+
 void EGLYuv::bindAsSampler(ShaderProgramBase& program, const std::string& name, int32_t* unit) {
   HostBufferImage& image = hostImage();
   if (image.planeCount() == 1) {
@@ -142,32 +144,14 @@ void EGLYuv::bindAsSampler(ShaderProgramBase& program, const std::string& name, 
 }
 
 // ---------------------------------------------------------------------------------------
-// OpenGLYuvOptimizedContext
+// YuvBufferContext
 
-std::unique_ptr<OpenGLYuvOptimizedContext> OpenGLYuvOptimizedContext::create(const OpenGLContext* share) {
-  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
-  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
-  const YuvPlatform::Kind platform = YuvPlatform::choose(YuvPlatform::query(*gl));
-  return std::unique_ptr<OpenGLYuvOptimizedContext>(new OpenGLYuvOptimizedContext(std::move(gl), platform));
-}
-
-ImageContext* OpenGLYuvOptimizedContext::createForWorker(ImageContext* share) {
-  if (share != nullptr && dynamic_cast<OpenGLContext*>(share) == nullptr) {
-    Debug::error("An OpenGLContext shares GL objects only with another OpenGLContext");
-  }
-  return create(static_cast<OpenGLContext*>(share)).release();
-}
-
-OpenGLYuvOptimizedContext::OpenGLYuvOptimizedContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform)
+YuvBufferContext::YuvBufferContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform)
     : OpenGLContext(std::move(glContext)),
       platform_(platform),
       rendering_(YuvPlatform::rendering(platform)),
       bin_(kBinCapacity, [this](EGLYuv*& image) { disposeOf(image); }) {
-  const auto fragment = [this](const char* source) { return rendering_->fragmentSource(source); };
   yuvCopyMap_ = OpenGLQuadMap::create(fragment(YuvOptimizedShaders::yuvCopyFragment).c_str(), this);
-  monochromeToYuvMap_ = OpenGLQuadMap::create(fragment(YuvOptimizedShaders::monochromeToYuvFragment).c_str(), this);
-  yuvColorMap_ =
-      OpenGLMap::create(ContextShaders::lineVertex, fragment(YuvOptimizedShaders::yuvColorFragment).c_str(), this);
   yuvToLumaMap_ = OpenGLMap::create(YuvOptimizedShaders::flipYVertex,
                                     fragment(YuvOptimizedShaders::yuvToLumaFragment).c_str(), this);
   yuvToChromaMap_ = OpenGLMap::create(YuvOptimizedShaders::flipYVertex,
@@ -175,22 +159,17 @@ OpenGLYuvOptimizedContext::OpenGLYuvOptimizedContext(std::unique_ptr<Context> gl
   planesToYuvMap_ = OpenGLQuadMap::create(fragment(YuvOptimizedShaders::planesToYuvFragment).c_str(), this);
 }
 
-OpenGLYuvOptimizedContext::~OpenGLYuvOptimizedContext() {
-  {
-    std::lock_guard<std::mutex> lock(writtenMutex_);
-    written_.clear();
-  }
+YuvBufferContext::~YuvBufferContext() {
+  dropWrites();
   bin_.clear();
   yuvCopyMap_.reset();
-  monochromeToYuvMap_.reset();
-  yuvColorMap_.reset();
   yuvToLumaMap_.reset();
   yuvToChromaMap_.reset();
   planesToYuvMap_.reset();
   deletePending();
 }
 
-Ref<Image> OpenGLYuvOptimizedContext::createImage(Image* image) {
+Ref<Image> YuvBufferContext::createImage(Image* image) {
   auto* raster = dynamic_cast<GraphicBufferYuv420Semiplanar*>(image);
   if (raster == nullptr) return OpenGLContext::createImage(image);
   deletePending();
@@ -213,25 +192,25 @@ Ref<Image> OpenGLYuvOptimizedContext::createImage(Image* image) {
   return found;
 }
 
-void OpenGLYuvOptimizedContext::preregister(Image* image) {
+void YuvBufferContext::preregister(Image* image) {
   if (dynamic_cast<GraphicBufferYuv420Semiplanar*>(image) == nullptr) return;
   // Released at once, the image parks in the bin.
   createImage(image).reset();
 }
 
-void OpenGLYuvOptimizedContext::invalidateBuffers() {
+void YuvBufferContext::invalidateBuffers() {
   // Images still in use belong to the old buffers: they are dropped when released.
   generation_.fetch_add(1);
   bin_.clear();
   deletePending();
 }
 
-void OpenGLYuvOptimizedContext::dispose(EGLYuv* image) {
+void YuvBufferContext::dispose(EGLYuv* image) {
   image->detach();
   disposeOf(image);
 }
 
-void OpenGLYuvOptimizedContext::recycle(OpenGLImage* image) {
+void YuvBufferContext::recycle(OpenGLImage* image) {
   auto* yuv = dynamic_cast<EGLYuv*>(image);
   if (yuv == nullptr) {
     OpenGLContext::recycle(image);
@@ -247,26 +226,7 @@ void OpenGLYuvOptimizedContext::recycle(OpenGLImage* image) {
   if (bin_.isFull()) Debug::print("EGLImage recycle bin is full!", 3);
 }
 
-void OpenGLYuvOptimizedContext::markWritten(EGLYuv* image) {
-  std::lock_guard<std::mutex> lock(writtenMutex_);
-  for (const Ref<EGLYuv>& held : written_) {
-    if (held.get() == image) return;
-  }
-  written_.push_back(Ref<EGLYuv>::share(image));
-}
-
-void OpenGLYuvOptimizedContext::publishWrites() {
-  std::vector<Ref<EGLYuv>> written;
-  {
-    std::lock_guard<std::mutex> lock(writtenMutex_);
-    written.swap(written_);
-  }
-  for (const Ref<EGLYuv>& image : written) {
-    if (image->raster() != nullptr) image->hostImage().writeBack(*image->raster());
-  }
-}
-
-std::unique_ptr<Promise> OpenGLYuvOptimizedContext::fence() {
+std::unique_ptr<Promise> YuvBufferContext::fence() {
   deletePending();
   publishWrites();
   // The host polls the result's descriptor, so the fence is a native one even where
@@ -276,23 +236,69 @@ std::unique_ptr<Promise> OpenGLYuvOptimizedContext::fence() {
   return fence;
 }
 
-Map* OpenGLYuvOptimizedContext::mapFor(Image* source, Image* target) {
+Map* YuvBufferContext::mapFor(Image* source, Image* target) {
   const bool toYuv = dynamic_cast<EGLYuv*>(target) != nullptr;
   const bool fromYuv = dynamic_cast<EGLYuv*>(source) != nullptr;
   if (fromYuv && toYuv) return yuvCopyMap_.get();
-  if (toYuv && (dynamic_cast<OpenGLMonochrome*>(source) != nullptr || dynamic_cast<RasterMonochrome*>(source) != nullptr)) {
-    return monochromeToYuvMap_.get();
-  }
   if (toYuv && dynamic_cast<GpuYuv420Semiplanar*>(source) != nullptr) return planesToYuvMap_.get();
   if (fromYuv && dynamic_cast<OpenGLMonochrome*>(target) != nullptr) return yuvToLumaMap_.get();
   if (fromYuv && dynamic_cast<OpenGLUv*>(target) != nullptr) return yuvToChromaMap_.get();
   return &copyMap();
 }
 
-void OpenGLYuvOptimizedContext::drawLuma(EGLYuv* source, OpenGLImage* target) {
+void YuvBufferContext::drawLuma(EGLYuv* source, OpenGLImage* target) {
   yuvToLumaMap_->setParameter("texture0", static_cast<Image*>(source));
   DrawState::create(target).setMap(yuvToLumaMap_.get()).draw();
   yuvToLumaMap_->clearParameter("texture0");
+}
+
+// ---------------------------------------------------------------------------------------
+// OpenGLYuvOptimizedContext
+
+std::unique_ptr<OpenGLYuvOptimizedContext> OpenGLYuvOptimizedContext::create(const OpenGLContext* share) {
+  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
+  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  const YuvPlatform::Kind platform = YuvPlatform::choose(YuvPlatform::query(*gl));
+  return std::unique_ptr<OpenGLYuvOptimizedContext>(new OpenGLYuvOptimizedContext(std::move(gl), platform));
+}
+
+ImageContext* OpenGLYuvOptimizedContext::createForWorker(ImageContext* share) {
+  if (share != nullptr && dynamic_cast<OpenGLContext*>(share) == nullptr) {
+    Debug::error("An OpenGLContext shares GL objects only with another OpenGLContext");
+  }
+  return create(static_cast<OpenGLContext*>(share)).release();
+}
+
+OpenGLYuvOptimizedContext::OpenGLYuvOptimizedContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform)
+    : YuvBufferContext(std::move(glContext), platform) {
+  monochromeToYuvMap_ = OpenGLQuadMap::create(fragment(YuvOptimizedShaders::monochromeToYuvFragment).c_str(), this);
+  yuvColorMap_ =
+      OpenGLMap::create(ContextShaders::lineVertex, fragment(YuvOptimizedShaders::yuvColorFragment).c_str(), this);
+}
+
+OpenGLYuvOptimizedContext::~OpenGLYuvOptimizedContext() {
+  // Marked writes may hold images that the maps' release would otherwise outlive.
+  dropWrites();
+  monochromeToYuvMap_.reset();
+  yuvColorMap_.reset();
+}
+
+Map* OpenGLYuvOptimizedContext::mapFor(Image* source, Image* target) {
+  if (dynamic_cast<EGLYuv*>(target) != nullptr &&
+      (dynamic_cast<OpenGLMonochrome*>(source) != nullptr || dynamic_cast<RasterMonochrome*>(source) != nullptr)) {
+    return monochromeToYuvMap_.get();
+  }
+  return YuvBufferContext::mapFor(source, target);
+}
+
+// ---------------------------------------------------------------------------------------
+// OpenGLYuvTargetContext
+
+std::unique_ptr<OpenGLYuvTargetContext> OpenGLYuvTargetContext::create(const OpenGLContext* share) {
+  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
+  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  const YuvPlatform::Kind platform = YuvPlatform::hostBufferKind(YuvPlatform::query(*gl));
+  return std::unique_ptr<OpenGLYuvTargetContext>(new OpenGLYuvTargetContext(std::move(gl), platform));
 }
 
 }  // namespace stelmar

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "base/RecycleQueue.h"
 #include "draw/GraphicBuffer.h"
@@ -12,7 +12,7 @@
 
 namespace stelmar {
 
-class OpenGLYuvOptimizedContext;
+class YuvBufferContext;
 
 // A GPU image over a host YUV graphic buffer, sampled and drawn as raw Y, U and V.
 // While in use it holds the raster it was handed out for; parked in its context's bin
@@ -35,7 +35,7 @@ class EGLYuv final : public OpenGLImage {
   };
   static Key keyOf(const GraphicBufferYuv420Semiplanar& raster);
 
-  static Ref<EGLYuv> create(GraphicBufferYuv420Semiplanar& raster, OpenGLYuvOptimizedContext* context);
+  static Ref<EGLYuv> create(GraphicBufferYuv420Semiplanar& raster, YuvBufferContext* context);
 
   const Key& key() const { return key_; }
   // The context's buffer generation when the image was made: images of an older one
@@ -57,6 +57,8 @@ class EGLYuv final : public OpenGLImage {
   Ref<RasterImage> toRasterDefault() override;
   void toRasterDefault(RasterImage* raster) override;
   void bindAsSampler(ShaderProgramBase& program, const std::string& name, int32_t* unit) override;
+  // The GPU's pixels into the raster's host buffer.
+  void publishWrite() override;
 
   // Called when the image is handed out for the raster: the GPU view gets the host's
   // current pixels.
@@ -65,9 +67,9 @@ class EGLYuv final : public OpenGLImage {
   void detach() { raster_.reset(); }
 
  private:
-  EGLYuv(OpenGLYuvOptimizedContext* context, std::unique_ptr<HostBufferImage> image, const Key& key,
-         uint64_t generation, void* nativeBuffer);
-  OpenGLYuvOptimizedContext* yuvContext() const;
+  EGLYuv(YuvBufferContext* context, std::unique_ptr<HostBufferImage> image, const Key& key, uint64_t generation,
+         void* nativeBuffer);
+  YuvBufferContext* yuvContext() const;
   // Runs the drawing once per target plane with the plane's framebuffer and viewport.
   template <typename Draw>
   void forEachPlane(IntBox2D viewport, Draw&& draw);
@@ -78,37 +80,31 @@ class EGLYuv final : public OpenGLImage {
   Ref<GraphicBufferYuv420Semiplanar> raster_;
 };
 
-// The image context of render mode 3: renders straight into the host's YUV graphic
-// buffers. Their GPU views are made once per buffer and kept in a bin of 100, found
-// again by the buffer's identity, size and format. How the buffers are reached and how
-// YUV is rendered is YuvPlatform's choice, made when the context is created.
-class OpenGLYuvOptimizedContext final : public OpenGLContext {
+// What the contexts that render into host YUV graphic buffers share: the GPU views of
+// the buffers, made once per buffer and kept in a bin of 100, found again by the
+// buffer's identity, size and format; the YUV copy, planes-to-YUV, YUV-to-luma and
+// YUV-to-chroma passes. How the buffers are reached and how YUV is rendered is
+// YuvPlatform's choice, made when the context is created.
+class YuvBufferContext : public OpenGLContext {
  public:
   static constexpr int32_t kBinCapacity = 100;
 
-  static std::unique_ptr<OpenGLYuvOptimizedContext> create(const OpenGLContext* share);
-  static ImageContext* createForWorker(ImageContext* share);
-  ~OpenGLYuvOptimizedContext() override;
+  ~YuvBufferContext() override;
 
   // A YUV graphic-buffer raster gives its EGLYuv (from the bin when it holds one for the
   // buffer); anything else as in the OpenGL context.
   Ref<Image> createImage(Image* image) override;
   void preregister(Image* image) override;
   void invalidateBuffers() override;
-  // Every YUV image drawn into reaches its host buffer first; then a native fence (the
+  // Every image drawn into reaches its host buffer first; then a native fence (the
   // device's or the portable one) the host can poll.
   std::unique_ptr<Promise> fence() override;
   Map* defaultMap() override { return yuvCopyMap_.get(); }
   Map* mapFor(Image* source, Image* target) override;
-  Map* colorMap() override { return yuvColorMap_.get(); }
   void recycle(OpenGLImage* image) override;
 
   // The luma plane of the source into the monochrome target.
   void drawLuma(EGLYuv* source, OpenGLImage* target);
-
-  // Writes every YUV image drawn into since the last call back into its host buffer.
-  void publishWrites();
-  void markWritten(EGLYuv* image);
 
   YuvPlatform::Kind platform() const { return platform_; }
   const YuvRendering& rendering() const { return *rendering_; }
@@ -116,29 +112,60 @@ class OpenGLYuvOptimizedContext final : public OpenGLContext {
   int32_t binCount() const { return bin_.count(); }
 
   OpenGLQuadMap& yuvCopyMap() const { return *yuvCopyMap_; }
-  OpenGLQuadMap& monochromeToYuvMap() const { return *monochromeToYuvMap_; }
   OpenGLQuadMap& planesToYuvMap() const { return *planesToYuvMap_; }
   OpenGLMap& yuvToLumaMap() const { return *yuvToLumaMap_; }
   OpenGLMap& yuvToChromaMap() const { return *yuvToChromaMap_; }
-  OpenGLMap& yuvColorMap() const { return *yuvColorMap_; }
+
+ protected:
+  YuvBufferContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform);
+  // A fragment program as the platform compiles it.
+  std::string fragment(const char* deviceSource) const { return rendering_->fragmentSource(deviceSource); }
 
  private:
-  OpenGLYuvOptimizedContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform);
   // Gives up an image for good, on this thread or on the next GL use of it.
   void dispose(EGLYuv* image);
 
   YuvPlatform::Kind platform_;
   std::unique_ptr<YuvRendering> rendering_;
   std::unique_ptr<OpenGLQuadMap> yuvCopyMap_;
-  std::unique_ptr<OpenGLQuadMap> monochromeToYuvMap_;
-  std::unique_ptr<OpenGLMap> yuvColorMap_;
   std::unique_ptr<OpenGLMap> yuvToLumaMap_;
   std::unique_ptr<OpenGLMap> yuvToChromaMap_;
   std::unique_ptr<OpenGLQuadMap> planesToYuvMap_;
   std::atomic<uint64_t> generation_{1};
   RecycleQueue<EGLYuv*> bin_;
-  std::mutex writtenMutex_;
-  std::vector<Ref<EGLYuv>> written_;
+};
+
+// The image context of render mode 3: renders straight into the host's YUV graphic
+// buffers, monochrome images and lines included. A device whose display makes EGL
+// images of native buffers but whose GL lacks GL_EXT_YUV_target is refused.
+class OpenGLYuvOptimizedContext final : public YuvBufferContext {
+ public:
+  static std::unique_ptr<OpenGLYuvOptimizedContext> create(const OpenGLContext* share);
+  static ImageContext* createForWorker(ImageContext* share);
+  ~OpenGLYuvOptimizedContext() override;
+
+  Map* mapFor(Image* source, Image* target) override;
+  Map* colorMap() override { return yuvColorMap_.get(); }
+
+  OpenGLQuadMap& monochromeToYuvMap() const { return *monochromeToYuvMap_; }
+  OpenGLMap& yuvColorMap() const { return *yuvColorMap_; }
+
+ private:
+  OpenGLYuvOptimizedContext(std::unique_ptr<Context> glContext, YuvPlatform::Kind platform);
+
+  std::unique_ptr<OpenGLQuadMap> monochromeToYuvMap_;
+  std::unique_ptr<OpenGLMap> yuvColorMap_;
+};
+
+// The YUV buffer context with only the shared passes and no test of the YUV target:
+// the device layers wherever the display makes EGL images of native buffers. Lines and
+// monochrome sources into a YUV buffer go through the plain OpenGL passes.
+class OpenGLYuvTargetContext final : public YuvBufferContext {
+ public:
+  static std::unique_ptr<OpenGLYuvTargetContext> create(const OpenGLContext* share);
+
+ private:
+  using YuvBufferContext::YuvBufferContext;
 };
 
 }  // namespace stelmar

@@ -16,6 +16,7 @@
 #include "draw/GraphicBuffer.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgba.h"
+#include "draw/RasterYuv420Semiplanar.h"
 #include "gpu/OpenGLYuvOptimizedContext.h"
 #include "gpu/egl/HostBufferImage.h"
 #include "gpu/egl/YuvPlatform.h"
@@ -43,14 +44,18 @@ struct HostBlock {
   }
 };
 
+// The host's blocks are the test's own: the free callback only records.
+void installHost() {
+  GraphicBufferHost::install();
+  GraphicBuffer::registerCallbacks(nullptr, nullptr, [](void*, intptr_t, void*) {}, &GraphicBufferHost::lock,
+                                   &GraphicBufferHost::unlock);
+}
+
 class YuvOptimizedContextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     STELMAR_REQUIRE_EGL();
-    GraphicBufferHost::install();
-    // The host's blocks are the test's own: the free callback only records.
-    GraphicBuffer::registerCallbacks(nullptr, nullptr, [](void*, intptr_t, void*) {}, &GraphicBufferHost::lock,
-                                     &GraphicBufferHost::unlock);
+    installHost();
     context_ = OpenGLYuvOptimizedContext::create(nullptr);
   }
   void TearDown() override {
@@ -257,6 +262,60 @@ TEST_F(YuvOptimizedContextTest, ABlendedDrawIsDrawnWithoutBlending) {
   DrawState::create(to.get()).setInputImage(transparent.get()).setBlendMode(BlendMode::Alpha).draw();
   context_->publishWrites();
   for (int32_t i = 0; i < 16 * 16; ++i) ASSERT_EQ(target.bytes[static_cast<size_t>(i)], 200) << i;
+}
+
+// The YUV-target context reaches host buffers the device's way wherever the display
+// makes EGL images of native buffers, whatever the YUV target; on Mesa it renders
+// through the same portable layers: its YUV copy and planes-to-YUV passes reach the
+// host's memory exactly at its fence, its luma pass is exact, and its bin finds a view
+// again.
+TEST(YuvTargetContextTest, RendersIntoHostBuffersThroughThePortableLayers) {
+  EXPECT_EQ(YuvPlatform::hostBufferKind({true, false}), YuvPlatform::Kind::device);
+  EXPECT_EQ(YuvPlatform::hostBufferKind({false, true}), YuvPlatform::Kind::portable);
+  STELMAR_REQUIRE_EGL();
+  installHost();
+  std::unique_ptr<OpenGLYuvTargetContext> context = OpenGLYuvTargetContext::create(nullptr);
+  EXPECT_EQ(context->platform(), YuvPlatform::Kind::portable);
+  HostBlock source(64, 32, 3);
+  HostBlock target(64, 32, 99);
+  const auto viewOf = [&context](GraphicBufferYuv420Semiplanar* raster) {
+    Ref<Image> made = context->createImage(raster);
+    EXPECT_NE(dynamic_cast<EGLYuv*>(made.get()), nullptr);
+    return made;
+  };
+  Ref<Image> from = viewOf(source.raster(1).get());
+  Ref<Image> to = viewOf(target.raster(2).get());
+  DrawState::create(to.get()).setInputImage(from.get()).draw();
+  context->fence()->wait();
+  EXPECT_EQ(target.bytes, source.bytes);
+
+  HostBlock planes(64, 32, 40);
+  Ref<RasterYuv420Semiplanar> planesRaster =
+      RasterYuv420Semiplanar::fromBuffer(ByteBuffer::create(planes.bytes.data(), static_cast<int32_t>(planes.bytes.size()),
+                                                            false, nullptr),
+                                         64, 32, 64, 64 * 32);
+  Ref<Image> twoPlanes = context->createYuv420SemiplanarFrom(planesRaster.get());
+  DrawState::create(to.get()).setInputImage(twoPlanes.get()).draw();
+  context->fence()->wait();
+  EXPECT_EQ(target.bytes, planes.bytes);
+
+  Ref<Image> luma = context->createMonochrome(IntVector2D{64, 32});
+  context->drawLuma(static_cast<EGLYuv*>(from.get()), static_cast<OpenGLImage*>(luma.get()));
+  Ref<RasterImage> readLuma = static_cast<GpuImage*>(luma.get())->toRaster();
+  auto* mono = dynamic_cast<RasterMonochrome*>(readLuma.get());
+  ASSERT_NE(mono, nullptr);
+  for (int32_t y = 0; y < 32; ++y) {
+    ASSERT_EQ(0, std::memcmp(mono->row(y), source.bytes.data() + static_cast<size_t>(y) * 64, 64)) << y;
+  }
+
+  const Image* parked = from.get();
+  from.reset();
+  EXPECT_EQ(context->binCount(), 1);
+  EXPECT_EQ(viewOf(source.raster(1).get()).get(), parked);
+  // The context outlives every image it made.
+  for (Ref<Image>* image : {&from, &to, &twoPlanes, &luma}) image->reset();
+  context.reset();
+  GraphicBufferHost::install();
 }
 
 }  // namespace

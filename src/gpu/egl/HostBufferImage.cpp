@@ -3,6 +3,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -100,40 +101,25 @@ EGLImage::~EGLImage() {
 // ---------------------------------------------------------------------------------------
 // The portable view
 
-UploadedBufferImage::UploadedBufferImage(Context& context, int32_t width, int32_t height)
-    : HostBufferImage(context, static_cast<int32_t>(TextureFormat::R8), width, height) {
-  if (width < 1 || height < 1) Debug::error(stelmar::format("UploadedBufferImage: invalid size %d x %d", width, height));
-  luma_ = context.createTexture(static_cast<int32_t>(TextureFormat::R8), width, height, width, nullptr, 1);
-  const int32_t chromaWidth = (width + 1) / 2;
-  chroma_ = context.createTexture(static_cast<int32_t>(TextureFormat::Rg8), chromaWidth, (height + 1) / 2,
-                                  2 * chromaWidth, nullptr, 1);
-  adoptPlaneZero();
-}
+namespace {
 
-void UploadedBufferImage::checkFits(const GraphicBufferYuv420Semiplanar& raster) const {
-  // The planes were made for one size; a buffer of another would be read or written
-  // past the extent its record describes.
-  if (raster.width() != luma_->width() || raster.height() != luma_->height()) {
-    Debug::error(stelmar::format("UploadedBufferImage of %d x %d cannot hold a graphic buffer of %d x %d", luma_->width(),
-                        luma_->height(), raster.width(), raster.height()));
+void checkViewSize(const char* kind, int32_t width, int32_t height) {
+  if (width < 1 || height < 1) {
+    Debug::error(stelmar::format("UploadedBufferImage: invalid %s size %d x %d", kind, width, height));
   }
 }
 
-void UploadedBufferImage::refresh(GraphicBufferYuv420Semiplanar& raster) {
-  checkFits(raster);
-  GraphicBuffer* buffer = raster.graphicBuffer();
-  buffer->lock(kGraphicBufferUsageRead);
+// Runs the transfer between lock and unlock of the buffer, unlocking also when it raises.
+template <typename Transfer>
+void underLock(GraphicBuffer& buffer, Transfer&& transfer) {
   try {
-    luma_->upload(*raster.luma());
-    chroma_->upload(*raster.chroma());
+    transfer();
   } catch (...) {
-    buffer->unlock();
+    buffer.unlock();
     throw;
   }
-  buffer->unlock();
+  buffer.unlock();
 }
-
-namespace {
 
 // The plane's first `channels` bytes of every RGBA pixel read back, into rows of the
 // host's plane; only the plane's own bytes of each row are written.
@@ -141,6 +127,10 @@ void readPlaneInto(FramebufferObjectBase& framebuffer, const TextureBase& plane,
                    int32_t stride) {
   const int32_t width = plane.width();
   const int32_t height = plane.height();
+  if (channels == 4) {
+    framebuffer.readPixels(rows, width, height, stride);
+    return;
+  }
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   framebuffer.readPixels(rgba.data(), width, height, width * 4);
   for (int32_t y = 0; y < height; ++y) {
@@ -154,18 +144,91 @@ void readPlaneInto(FramebufferObjectBase& framebuffer, const TextureBase& plane,
 
 }  // namespace
 
+UploadedBufferImage::UploadedBufferImage(Context& context, int32_t width, int32_t height)
+    : HostBufferImage(context, static_cast<int32_t>(TextureFormat::R8), width, height) {
+  checkViewSize("YUV", width, height);
+  planes_[0] = context.createTexture(static_cast<int32_t>(TextureFormat::R8), width, height, width, nullptr, 1);
+  const int32_t chromaWidth = (width + 1) / 2;
+  planes_[1] = context.createTexture(static_cast<int32_t>(TextureFormat::Rg8), chromaWidth, (height + 1) / 2,
+                                     2 * chromaWidth, nullptr, 1);
+  adoptPlaneZero();
+}
+
+UploadedBufferImage::UploadedBufferImage(Context& context, int32_t width, int32_t height, Rgba)
+    : HostBufferImage(context, static_cast<int32_t>(TextureFormat::Rgba8), width, height) {
+  checkViewSize("RGBA", width, height);
+  planes_[0] = context.createTexture(static_cast<int32_t>(TextureFormat::Rgba8), width, height, 4 * width, nullptr, 1);
+  adoptPlaneZero();
+}
+
+std::unique_ptr<UploadedBufferImage> UploadedBufferImage::createRgba(Context& context, int32_t width, int32_t height) {
+  return std::unique_ptr<UploadedBufferImage>(new UploadedBufferImage(context, width, height, Rgba{}));
+}
+
+void UploadedBufferImage::checkFits(const GraphicBufferYuv420Semiplanar& raster) const {
+  if (planeCount() != 2) Debug::error("UploadedBufferImage: an RGBA view cannot hold a YUV graphic buffer");
+  // The planes were made for one size; a buffer of another would be read or written
+  // past the extent its record describes.
+  if (raster.width() != planes_[0]->width() || raster.height() != planes_[0]->height()) {
+    Debug::error(stelmar::format("UploadedBufferImage of %d x %d cannot hold a graphic buffer of %d x %d",
+                                 planes_[0]->width(), planes_[0]->height(), raster.width(), raster.height()));
+  }
+}
+
+void UploadedBufferImage::refresh(GraphicBufferYuv420Semiplanar& raster) {
+  checkFits(raster);
+  GraphicBuffer* buffer = raster.graphicBuffer();
+  buffer->lock(kGraphicBufferUsageRead);
+  underLock(*buffer, [&] {
+    planes_[0]->upload(*raster.luma());
+    planes_[1]->upload(*raster.chroma());
+  });
+}
+
 void UploadedBufferImage::writeBack(GraphicBufferYuv420Semiplanar& raster) {
   checkFits(raster);
   GraphicBuffer* buffer = raster.graphicBuffer();
   buffer->lock(kGraphicBufferUsageWrite);
-  try {
-    readPlaneInto(framebuffer(0), *luma_, 1, raster.luma()->data(), raster.luma()->stride());
-    readPlaneInto(framebuffer(1), *chroma_, 2, raster.chroma()->data(), raster.chroma()->stride());
-  } catch (...) {
-    buffer->unlock();
-    throw;
+  underLock(*buffer, [&] {
+    readPlaneInto(framebuffer(0), *planes_[0], 1, raster.luma()->data(), raster.luma()->stride());
+    readPlaneInto(framebuffer(1), *planes_[1], 2, raster.chroma()->data(), raster.chroma()->stride());
+  });
+}
+
+uint8_t* UploadedBufferImage::lockRgba(GraphicBuffer& buffer, int32_t usage) const {
+  if (planeCount() != 1) Debug::error("UploadedBufferImage: a YUV view cannot hold an RGBA graphic buffer");
+  const IntVector2D size = buffer.size();
+  // The record says how much memory the host allocated; a view of another size would
+  // read or write past it.
+  if (buffer.format() != 0 || size.x != planes_[0]->width() || size.y != planes_[0]->height() ||
+      buffer.stride() < size.x) {
+    Debug::error(stelmar::format("UploadedBufferImage of %d x %d RGBA cannot hold a graphic buffer of %d x %d, "
+                                 "format %d, stride %d",
+                                 planes_[0]->width(), planes_[0]->height(), size.x, size.y, buffer.format(),
+                                 buffer.stride()));
   }
-  buffer->unlock();
+  if (buffer.byteSize() > INT32_MAX) {
+    Debug::error(stelmar::format("UploadedBufferImage: an RGBA graphic buffer of %lld bytes exceeds the buffer limit",
+                                 static_cast<long long>(buffer.byteSize())));
+  }
+  void* address = buffer.lock(usage);
+  if (address == nullptr) {
+    buffer.unlock();
+    Debug::error("UploadedBufferImage: the host's lock callback wrote no address");
+  }
+  return static_cast<uint8_t*>(address);
+}
+
+void UploadedBufferImage::refresh(GraphicBuffer& buffer) {
+  uint8_t* rows = lockRgba(buffer, kGraphicBufferUsageRead);
+  underLock(buffer, [&] { planes_[0]->upload(rows, static_cast<int32_t>(buffer.strideInBytes())); });
+}
+
+void UploadedBufferImage::writeBack(GraphicBuffer& buffer) {
+  uint8_t* rows = lockRgba(buffer, kGraphicBufferUsageWrite);
+  underLock(buffer, [&] {
+    readPlaneInto(framebuffer(0), *planes_[0], 4, rows, static_cast<int32_t>(buffer.strideInBytes()));
+  });
 }
 
 }  // namespace stelmar

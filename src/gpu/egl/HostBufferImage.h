@@ -12,14 +12,15 @@
 namespace stelmar {
 
 class Context;
+class GraphicBuffer;
 class GraphicBufferYuv420Semiplanar;
 
-// The GPU's view of one host YUV 4:2:0 semi-planar graphic buffer, as the texture that
-// a YUV image of the buffer binds. The device keeps one external texture over an EGL
-// image of the native buffer, which the GPU reads and writes in place; the portable
-// view holds the luma plane (R8) and the chroma plane (RG8) in textures of its own and
-// moves the pixels in and out through the host's lock. Used on the thread of the GL
-// context that made it.
+// The GPU's view of one host graphic buffer, as the texture that an image of the buffer
+// binds: a YUV 4:2:0 semi-planar buffer or an RGBA buffer (format 0). The device keeps
+// one texture over an EGL image of the native buffer, which the GPU reads and writes in
+// place; the portable view holds the planes (YUV: luma R8 and chroma RG8; RGBA: one
+// RGBA8) in textures of its own and moves the pixels in and out through the host's
+// lock. Used on the thread of the GL context that made it.
 class HostBufferImage : public TextureBase {
  public:
   ~HostBufferImage() override;
@@ -34,6 +35,9 @@ class HostBufferImage : public TextureBase {
   // After the GPU has drawn into it: the pixels reach the host's buffer (write lock)
   // before anything later, such as the frame's fence, is issued.
   virtual void writeBack(GraphicBufferYuv420Semiplanar& raster) = 0;
+  // The same for an RGBA buffer, whose rows are where its lock puts them.
+  virtual void refresh(GraphicBuffer& buffer) = 0;
+  virtual void writeBack(GraphicBuffer& buffer) = 0;
 
   // The TextureBase operations act on plane 0 (filters on every plane).
   void generateMipmap() override;
@@ -79,6 +83,8 @@ class EGLImage final : public HostBufferImage {
   // The GPU works on the host's memory itself.
   void refresh(GraphicBufferYuv420Semiplanar&) override {}
   void writeBack(GraphicBufferYuv420Semiplanar&) override {}
+  void refresh(GraphicBuffer&) override {}
+  void writeBack(GraphicBuffer&) override {}
 
   void* nativeBuffer() const { return nativeBuffer_; }
 
@@ -94,18 +100,27 @@ class EGLImage final : public HostBufferImage {
 // The portable view: plane textures filled from the host's locked memory.
 class UploadedBufferImage final : public HostBufferImage {
  public:
+  // The two planes of a YUV 4:2:0 semi-planar buffer of the luma size.
   UploadedBufferImage(Context& context, int32_t width, int32_t height);
+  // The one plane of an RGBA buffer.
+  static std::unique_ptr<UploadedBufferImage> createRgba(Context& context, int32_t width, int32_t height);
 
-  int32_t planeCount() const override { return 2; }
-  TextureBase& plane(int32_t index) override { return index == 0 ? *luma_ : *chroma_; }
+  int32_t planeCount() const override { return static_cast<int32_t>(planes_[1] ? 2 : 1); }
+  TextureBase& plane(int32_t index) override { return *planes_[index == 0 ? 0 : 1]; }
+  // A view of the other kind of buffer raises.
   void refresh(GraphicBufferYuv420Semiplanar& raster) override;
   void writeBack(GraphicBufferYuv420Semiplanar& raster) override;
+  void refresh(GraphicBuffer& buffer) override;
+  void writeBack(GraphicBuffer& buffer) override;
 
  private:
+  struct Rgba {};
+  UploadedBufferImage(Context& context, int32_t width, int32_t height, Rgba);
   void checkFits(const GraphicBufferYuv420Semiplanar& raster) const;
+  // The host's RGBA rows, locked with the usage; the caller unlocks.
+  uint8_t* lockRgba(GraphicBuffer& buffer, int32_t usage) const;
 
-  std::unique_ptr<TextureBase> luma_;
-  std::unique_ptr<TextureBase> chroma_;
+  std::unique_ptr<TextureBase> planes_[2];
 };
 
 }  // namespace stelmar

@@ -119,6 +119,14 @@ std::unique_ptr<HostBufferImage> YuvPlatform::createImage(Kind kind, GraphicBuff
   return std::make_unique<UploadedBufferImage>(context, raster.width(), raster.height());
 }
 
+std::unique_ptr<HostBufferImage> YuvPlatform::createRgbaImage(Kind kind, GraphicBuffer& buffer, Context& context) {
+  if (kind == Kind::device) {
+    return EGLImage::createChecked(static_cast<int32_t>(TextureFormat::Rgba8), buffer.size().x, buffer.size().y,
+                                   buffer.nativeBuffer(), context);
+  }
+  return UploadedBufferImage::createRgba(context, buffer.size().x, buffer.size().y);
+}
+
 void YuvPlatform::forceOfferForTesting(std::optional<Offer> offer) {
   std::lock_guard<std::mutex> lock(gForcedMutex);
   gForced = offer;

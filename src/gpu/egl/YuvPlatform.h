@@ -10,6 +10,7 @@
 namespace stelmar {
 
 class Context;
+class GraphicBuffer;
 class GraphicBufferYuv420Semiplanar;
 class HostBufferImage;
 
@@ -73,11 +74,16 @@ class YuvPlatform {
   // Raises "RENDER_MODE_OPENGL_YUV_OPTIMIZED is not supported on this device" for
   // native buffers without the YUV target.
   static Kind choose(Offer offer);
+  // How host buffers are reached, whatever the YUV target: the device's EGL images
+  // wherever the display makes them of native buffers.
+  static Kind hostBufferKind(Offer offer) { return offer.nativeBuffers ? Kind::device : Kind::portable; }
 
   static std::unique_ptr<YuvRendering> rendering(Kind kind);
   // The GPU view of the raster's buffer.
   static std::unique_ptr<HostBufferImage> createImage(Kind kind, GraphicBufferYuv420Semiplanar& raster,
                                                       Context& context);
+  // The GPU view of an RGBA buffer (format 0) of the buffer's size.
+  static std::unique_ptr<HostBufferImage> createRgbaImage(Kind kind, GraphicBuffer& buffer, Context& context);
 
   // Test seam: query answers this offer until it is reset with none.
   static void forceOfferForTesting(std::optional<Offer> offer);
