@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "analysis/PyramidImage.h"
 #include "analysis/PyramidResample.h"
 #include "analysis/Ransac.h"
+#include "base/Exception.h"
 #include "camera/CameraWarp.h"
+#include "gpu/OpenGLContext.h"
 #include "settings/Settings.h"
 
 #if STELMAR_BENCH_OPENCV
@@ -131,6 +134,28 @@ void BM_Pyramid1080_Stelmar(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Pyramid1080_Stelmar)->Unit(benchmark::kMicrosecond);
+
+// The same pyramid on the GPU (llvmpipe here) from an uploaded luma, with the read-back
+// of every level: what the tracker of a GPU frame waits for. Wall time, since the GPU
+// work runs on the driver's threads.
+void BM_Pyramid1080Gpu_Stelmar(benchmark::State& state) {
+  std::unique_ptr<OpenGLContext> context;
+  try {
+    context = OpenGLContext::create(nullptr);
+  } catch (const Exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  Ref<Image> luma = context->createImage(texture(1920, 1080, 0.0f, 0.0f).get());
+  CompositePyramidGenerator generator(768, 480, 3);
+  for (auto _ : state) {
+    Ref<PyramidImage> pyramid = generator.generate(luma.get(), context.get());
+    for (int32_t i = 0; i <= 3; ++i) benchmark::DoNotOptimize(pyramid->getLevel(i));
+  }
+  luma.reset();
+  context.reset();
+}
+BENCHMARK(BM_Pyramid1080Gpu_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The follower's five cells on 768 x 480, one quadrant each, 4 points.
 std::vector<IntBox2D> followerQuadrants() {
