@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/FloatSimilarityTransform3D.h"
+#include "geometry/FloatTransform3D.h"
 #include "geometry/Point2D.h"
 
 namespace stelmar {
@@ -53,7 +54,10 @@ class EstimationModel {
 
   // The projection of p through the hypothesis m lies closer than the inlier threshold
   // to q.
-  bool isInlier(const FloatTransform3D& m, FloatPoint2D p, FloatPoint2D q, float focalLength) const;
+  // Inline: RANSAC scores every pair of every hypothesis with it.
+  bool isInlier(const FloatTransform3D& m, FloatPoint2D p, FloatPoint2D q, float focalLength) const {
+    return FloatPoint2D::distance(FloatTransform3D::projectPoint2D(m, p, focalLength), q) < inlierThreshold_;
+  }
 
   // "Similarity2D", "Translation2D", "PerspectiveNPoint", "MeanEstimation" for 0 to 3;
   // other kinds raise "Invalid model in Estimation.".
@@ -78,12 +82,31 @@ class Similarity2D final : public EstimationModel {
   Similarity2D() : EstimationModel(EstimationKind::similarity2D, 3, 3, 1.0f) {}
   std::optional<FloatSimilarityTransform3D> estimate(int32_t n, const FloatPoint2D* previous,
                                                      const FloatPoint2D* current, float focalLength) override;
+  // The plain path through FloatMatrix::solve that estimate reproduces to the bit.
+  std::optional<FloatSimilarityTransform3D> estimateReference(int32_t n, const FloatPoint2D* previous,
+                                                              const FloatPoint2D* current, float focalLength) const;
 };
 
 // The mean translation of the pairs.
 class Translation2D final : public EstimationModel {
  public:
   Translation2D() : EstimationModel(EstimationKind::translation2D, 3, 3, 5.0f) {}
+  std::optional<FloatSimilarityTransform3D> estimate(int32_t n, const FloatPoint2D* previous,
+                                                     const FloatPoint2D* current, float focalLength) override;
+};
+
+// The camera turned about its centre: each point is a ray (x, y, f) through the
+// principal point at the frame's origin, and the motion is the rotation that carries
+// the previous rays onto the current ones in the least-squares sense, with translation
+// 0 and scaling 1. A slight translation of the camera shows only as residual: pairs
+// without depths give nothing to measure it against. Collinear points fix a rotation
+// (the line and the camera centre span a plane, and two rays in it suffice); none for
+// fewer than two pairs, a focal length that is no positive finite number, non-finite
+// points, and previous or current points that all lie within the inlier distance of
+// their mean, since then nothing fixes the turn about their common ray.
+class PerspectiveNPoint final : public EstimationModel {
+ public:
+  PerspectiveNPoint() : EstimationModel(EstimationKind::perspectiveNPoint, 5, 5, 1.0f) {}
   std::optional<FloatSimilarityTransform3D> estimate(int32_t n, const FloatPoint2D* previous,
                                                      const FloatPoint2D* current, float focalLength) override;
 };

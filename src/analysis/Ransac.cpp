@@ -51,13 +51,19 @@ int32_t Ransac::updateIterations(double w, int32_t s, int32_t maxIterations) con
   return static_cast<int32_t>(std::clamp(needed, 0.0, static_cast<double>(maxIterations)));
 }
 
+std::vector<uint8_t> Ransac::bestInliers() const {
+  return std::vector<uint8_t>(samples_.bestInliers.begin(), samples_.bestInliers.begin() + samples_.count);
+}
+
 EstimationResult Ransac::run(int32_t n, const FloatPoint2D* previous, const FloatPoint2D* current,
                              float focalLength) {
   lastHypotheses_ = 0;
+  samples_.count = 0;
   EstimationResult result = EstimationResult::none();
   if (n < 1) return result;
   samples_.reserve(n);
   samples_.count = n;
+  std::fill(samples_.bestInliers.begin(), samples_.bestInliers.begin() + n, 0);
   const int32_t s = std::min(n, model_->sampleSize());
   if (n < model_->minPoints() || maxIterations_ < 1 || s < 1) return result;
 
@@ -115,7 +121,11 @@ EstimationResult Ransac::run(int32_t n, const FloatPoint2D* previous, const Floa
 Estimation::Estimation(bool strict, int32_t level) : Estimation(strict, level, ransacSeed()) {}
 
 Estimation::Estimation(bool strict, int32_t level, uint32_t seed)
-    : strict_(strict), level_(std::clamp(level, 0, 1)), previousRows_(TransformSequence::identity()) {
+    : strict_(strict), level_(std::max(level, 0)), previousRows_(TransformSequence::identity()) {
+  // The seeds of the lower models stay what they were before the richer one was added.
+  if (level_ >= 2) {
+    ransacs_.push_back(std::make_unique<Ransac>(std::make_unique<PerspectiveNPoint>(), 110, 0.99f, seed + 2));
+  }
   if (level_ >= 1) ransacs_.push_back(std::make_unique<Ransac>(std::make_unique<Similarity2D>(), 110, 0.99f, seed));
   ransacs_.push_back(std::make_unique<Ransac>(std::make_unique<Translation2D>(), 80, 0.99f, seed + 1));
 }

@@ -45,6 +45,9 @@ class Ransac {
   float confidence() const { return confidence_; }
   // Hypotheses drawn by the last run.
   int32_t lastHypotheses() const { return lastHypotheses_; }
+  // The inlier mask of the last run's best hypothesis, one byte per pair of that run
+  // (all zero when no hypothesis had enough inliers).
+  std::vector<uint8_t> bestInliers() const;
 
  private:
   std::unique_ptr<EstimationModel> model_;
@@ -64,9 +67,9 @@ class Estimation {
   static constexpr int32_t kMinFeatures = 3;
   static constexpr float kMinDiameter = 100.0f;
 
-  // Level 1: Similarity2D (threshold 1, 110 hypotheses, confidence 0.99) then
-  // Translation2D (threshold 5, 80, 0.99); level 0 only the latter. A level above 1 is
-  // taken as 1 (no perspective model is built).
+  // Level 2 and above: PerspectiveNPoint (threshold 1, 110 hypotheses, confidence
+  // 0.99), then as level 1: Similarity2D (threshold 1, 110, 0.99), then Translation2D
+  // (threshold 5, 80, 0.99); level 0 only the last.
   Estimation(bool strict, int32_t level);
   Estimation(bool strict, int32_t level, uint32_t seed);
 
