@@ -50,8 +50,8 @@ Frame OutputStage::apply(Frame frame) {
   Ref<Image> src = source(frame);
   Ref<Image> dst = destination(frame);
   Debug::errorIf(src.get() == dst.get(), "Output buffer cannot be same as input buffer");
-  if (flipX_ || flipY_) {
-    Ref<Image> rendered = dst->create(dst->size());
+  if (flipsOutput()) {
+    Ref<Image> rendered = intermediate(*dst);
     header->runRenderTask(src.get(), rendered.get());
     DrawState::create(dst.get()).setInputImage(rendered.get()).setFlipX(flipX_).setFlipY(flipY_).draw();
   } else {
@@ -61,6 +61,8 @@ Frame OutputStage::apply(Frame frame) {
   result.setContent(adoptContent(std::move(dst)));
   return result;
 }
+
+Ref<Image> OutputStage::intermediate(Image& destination) { return destination.create(destination.size()); }
 
 Ref<Image> CpuOutputStage::source(const Frame& frame) {
   Image* content = frame.getContent();
@@ -96,7 +98,8 @@ ImageContext& YuvOptimizedOutputStage::context() const {
 Ref<Image> YuvOptimizedOutputStage::source(const Frame& frame) {
   Image* content = frame.getContent();
   FrameHeader* header = frame.getHeader();
-  if (header->getInputImage() == header->getOutputImage() && dynamic_cast<EGLYuv*>(content) != nullptr) {
+  const bool inPlace = header->getInputImage() == header->getOutputImage();
+  if ((inPlace || flipsOutput()) && dynamic_cast<EGLYuv*>(content) != nullptr) {
     Ref<Image> copy = context().createYuv420Semiplanar(content->size());
     DrawState::create(copy.get()).setInputImage(content).draw();
     return copy;
@@ -106,6 +109,10 @@ Ref<Image> YuvOptimizedOutputStage::source(const Frame& frame) {
 
 Ref<Image> YuvOptimizedOutputStage::destination(const Frame& frame) {
   return context().createImage(frame.getHeader()->getOutputImage());
+}
+
+Ref<Image> YuvOptimizedOutputStage::intermediate(Image& destination) {
+  return context().createYuv420Semiplanar(destination.size());
 }
 
 std::unique_ptr<NotifyListenersFilter> NotifyListenersFilter::create(const Settings& settings) {

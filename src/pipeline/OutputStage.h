@@ -38,6 +38,12 @@ class OutputStage : public FilterNode {
   }
   bool outputFlipX() const { return flipX_; }
   bool outputFlipY() const { return flipY_; }
+  bool flipsOutput() const { return flipX_ || flipY_; }
+
+ protected:
+  // What a flipping stage renders into before it draws the result mirrored into the
+  // destination: a new image of the destination's kind and size.
+  virtual Ref<Image> intermediate(Image& destination);
 
  private:
   void ensureOutputImage(const Frame& frame);
@@ -74,6 +80,10 @@ class OpenGLOutputStage : public OutputStage {
 // output buffer, which the graph's image context gives for the header's output image.
 // When the host renders in place (its input buffer is its output buffer) the content is
 // first drawn into a new two-plane GPU image, so the task does not read what it writes.
+// A flipped output is rendered into a two-plane image of the context (a view of a host
+// buffer has no kind of its own to make) and drawn mirrored into the host's buffer; the
+// task then reads a two-plane copy of the content too, since the passes from a buffer
+// view into plane images copy whole planes and follow no warp.
 class YuvOptimizedOutputStage : public OutputStage {
  public:
   using OutputStage::OutputStage;
@@ -81,6 +91,9 @@ class YuvOptimizedOutputStage : public OutputStage {
   Ref<Image> source(const Frame& frame) override;
   Ref<Image> destination(const Frame& frame) override;
   bool drawsIntoHostBuffer() const override { return true; }
+
+ protected:
+  Ref<Image> intermediate(Image& destination) override;
 
  private:
   ImageContext& context() const;

@@ -106,11 +106,12 @@ enum class Target { separate, inPlace };
 // The clip through a context of the render mode, the host's input and output buffers
 // drawn from pools of three reused identities (so the library's cache sees each buffer
 // again); with a latency the gyro stabilizer is on. In place, the input buffer is also
-// the render target.
-Rendered render(const Clip& clip, int mode, int latency, Target target) {
+// the render target. The output is in the given coordinate system.
+Rendered render(const Clip& clip, int mode, int latency, Target target, int outputSystem = 0) {
   Host::install();
   stelmar_settings* settings = stelmar_settings_new();
   stelmar_settings_set_render_mode(settings, mode);
+  stelmar_settings_set_output_coordinate_system(settings, outputSystem);
   stelmar_settings_set_synchronize_result(settings, 0);
   if (latency > 0) {
     stelmar_settings_set_stabilizer_mode(settings, 1);
@@ -230,6 +231,55 @@ TEST(YuvOptimizedRenderMode, NV12GraphicBuffersEndToEndMatchTheCpuRenderMode) {
   // The correction must have moved the picture, or the comparison shows nothing.
   const Difference moved = difference(gpu.frames.back(), nv12Of(clip.frames[gpu.frames.size() - 1]), 24);
   EXPECT_GT(moved.mean, 2.0);
+  EXPECT_EQ(Host::locks, Host::unlocks);
+}
+
+// An NV12 frame mirrored horizontally (bit 0 of the coordinate system) and vertically
+// (bit 1); chroma pairs move whole.
+std::vector<uint8_t> mirrored(const std::vector<uint8_t>& frame, int system) {
+  std::vector<uint8_t> out(frame.size());
+  const bool flipX = (system & 1) != 0;
+  const bool flipY = (system & 2) != 0;
+  const auto copyPlane = [&](size_t offset, int columns, int rows, int bytesPerColumn) {
+    for (int y = 0; y < rows; ++y) {
+      const int fromY = flipY ? rows - 1 - y : y;
+      for (int x = 0; x < columns; ++x) {
+        const int fromX = flipX ? columns - 1 - x : x;
+        for (int b = 0; b < bytesPerColumn; ++b) {
+          out[offset + (static_cast<size_t>(y) * columns + x) * bytesPerColumn + b] =
+              frame[offset + (static_cast<size_t>(fromY) * columns + fromX) * bytesPerColumn + b];
+        }
+      }
+    }
+  };
+  copyPlane(0, kWidth, kHeight, 1);
+  copyPlane(static_cast<size_t>(kWidth) * kHeight, kWidth / 2, kHeight / 2, 2);
+  return out;
+}
+
+// An output coordinate system that mirrors (horizontally, vertically, both): the stage
+// renders into a two-plane image of the context and draws it mirrored into the host's
+// buffer, which then holds render mode 4's unmirrored output mirrored, within the
+// tolerance of the comparison above (mean luma and chroma difference under 0.5, 99th
+// percentile at most 2, 24 px margin, which mirroring maps onto itself).
+TEST(YuvOptimizedRenderMode, AnOutputCoordinateFlipMirrorsTheHostsBuffer) {
+  const Clip clip = makeClip(Motion{{0.0, 1.0 * kPi / 180.0, 2.0 * kPi / 180.0}});
+  const Rendered cpu = render(clip, 4, 4, Target::separate);
+  for (const int system : {1, 2, 3}) {
+    SCOPED_TRACE(system);
+    const Rendered gpu = render(clip, 3, 4, Target::separate, system);
+    ASSERT_EQ(gpu.frames.size(), cpu.frames.size());
+    ASSERT_GT(gpu.frames.size(), 10u);
+    EXPECT_EQ(gpu.fences, static_cast<int>(gpu.frames.size()));
+    for (size_t k = 0; k < gpu.frames.size(); ++k) {
+      const Difference d = difference(gpu.frames[k], mirrored(cpu.frames[k], system), 24);
+      EXPECT_LT(d.mean, 0.5) << k;
+      EXPECT_LE(d.p99, 2.0) << k;
+      EXPECT_LT(d.chromaMean, 0.5) << k;
+    }
+    // Unmirrored, the picture is far from it: the flip was drawn.
+    EXPECT_GT(difference(gpu.frames.back(), cpu.frames.back(), 24).mean, 2.0);
+  }
   EXPECT_EQ(Host::locks, Host::unlocks);
 }
 
