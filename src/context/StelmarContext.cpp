@@ -6,6 +6,7 @@
 #include "pipeline/ProxyNode.h"
 #include "pipeline/RootGraph.h"
 #include "pipeline/SensorPollFilter.h"
+#include "stabilizer/StabilizerCore.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
@@ -150,15 +151,18 @@ void StelmarContext::deliverResult(Ref<Result> result, bool fromSend) {
   }
 }
 
-void StelmarContext::drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor) const {
-  const float size = settings_->getStabilizerSettings().getCropFactor() * factor;
-  // Drawing coordinates have their origin at the image centre.
+void StelmarContext::drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor,
+                                  FloatVector2D outputSize) const {
+  // The stabilizer's own crop box, so the marks stand exactly where it crops, also when
+  // the output's shape is not the frame's. Drawing coordinates have their origin at the
+  // image centre, as the box has.
   const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  const float right = w * size / 2.0f;
-  const float bottom = h * size / 2.0f;
-  const float left = -right;
-  const float top = -bottom;
+  const FloatBox2D box = stabilizerCropBox(settings_->getStabilizerSettings().getCropFactor(), factor,
+                                           {w, static_cast<float>(height)}, outputSize);
+  const float left = FloatBox2D::left(box);
+  const float right = FloatBox2D::right(box);
+  const float top = FloatBox2D::top(box);
+  const float bottom = FloatBox2D::bottom(box);
   const float arm = 0.05f * w;
   const Pen pen(ColorRgb::white());
   auto corner = [image, &pen](FloatPoint2D a, FloatPoint2D corner, FloatPoint2D b) {

@@ -75,9 +75,12 @@ class StelmarContext : public GraphHost {
   bool hasResultCallback() const { return hasResultCallback_.load(); }
   int32_t frameCount() const { return frameCounter_; }
 
-  // White corner marks of the centred crop box (the stabilizer's crop factor times the
-  // factor), each two arms of 5 % of the width, and with the cross flag a centre cross.
-  void drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor) const;
+  // White corner marks of the stabilizer's crop box for a frame of width x height with
+  // the factor as zoom (the largest box of the output's shape times the crop factor and
+  // the factor; an output without size has the frame's shape), each two arms of 5 % of
+  // the width, and with the cross flag a centre cross.
+  void drawCropMarks(Image* image, int32_t width, int32_t height, bool withCross, float factor,
+                     FloatVector2D outputSize = {}) const;
 
   // Builds the graph of the settings on the image context.
   static Graph* buildGraph(Settings& settings, ImageContext* imageContext, const StageMaker& warpStage = {});

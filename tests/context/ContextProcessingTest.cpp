@@ -434,29 +434,65 @@ TEST_F(ProcessingContextTest, QueueContextAnswersAPlaceholderBeforeAnyOutputThen
 namespace stelmar {
 namespace {
 
-TEST(StelmarContextCropMarks, CornersOfTheCentredCropBoxAndTheOptionalCross) {
+// The marks are the stabilizer's crop box: the largest box of the output's shape in the
+// frame, times the crop factor 0.8 and the factor. On a 200 x 100 frame with arms of 10
+// pixels: without an output size the box is 160 x 80 from (20, 10); a square output
+// makes it 80 x 80 from (60, 10); an output of 4 : 1 makes it 160 x 40 from (20, 30).
+// Each case probes the corners and their arms and where the other cases' corners are.
+TEST(StelmarContextCropMarks, CornersOfTheStabilizersCropBoxAndTheOptionalCross) {
   auto context = ProcessingContext::create(context_test::cpuSettings(2));  // crop factor 0.8
   ASSERT_FLOAT_EQ(context->settings().getStabilizerSettings().getCropFactor(), 0.8f);
   auto cpu = CpuContext::create();
-  for (bool cross : {false, true}) {
-    Ref<Image> image = cpu->createMonochrome(IntVector2D{200, 100});
-    image->fill(ColorRgba::black());
-    // Crop box 160 x 80 from (20, 10); arms of 10 pixels.
-    context->drawCropMarks(image.get(), 200, 100, cross, 1.0f);
-    auto* raster = static_cast<RasterMonochrome*>(image.get());
-    struct Probe {
-      int32_t x, y;
-      bool white;
-    };
-    const Probe probes[] = {
-        {20, 10, true},  {25, 10, true},  {20, 15, true},  {35, 10, false}, {20, 25, false},
-        {180, 10, true}, {175, 10, true}, {180, 90, true}, {175, 90, true}, {20, 90, true},
-        {20, 85, true},  {100, 10, false}, {100, 50, cross}, {95, 50, cross}, {100, 45, cross},
-    };
-    for (const Probe& p : probes) {
-      EXPECT_EQ(raster->getPixel(p.x, p.y) > 128, p.white) << int{raster->getPixel(p.x, p.y)} << " at " << p.x << ", " << p.y << " cross " << cross;
+  struct Probe {
+    int32_t x, y;
+    bool white;
+  };
+  struct Case {
+    const char* name;
+    FloatVector2D outputSize;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"frame-shaped", {0.0f, 0.0f},
+       {{20, 10, true}, {25, 10, true}, {20, 15, true}, {35, 10, false}, {20, 25, false}, {180, 10, true},
+        {175, 10, true}, {180, 90, true}, {175, 90, true}, {20, 90, true}, {20, 85, true}, {100, 10, false},
+        {60, 10, false}, {20, 30, false}}},
+      {"square", {100.0f, 100.0f},
+       {{60, 10, true}, {65, 10, true}, {60, 15, true}, {75, 10, false}, {60, 25, false}, {140, 10, true},
+        {140, 15, true}, {140, 90, true}, {135, 90, true}, {60, 90, true}, {60, 85, true}, {20, 10, false},
+        {180, 90, false}}},
+      {"four to one", {400.0f, 100.0f},
+       {{20, 30, true}, {25, 30, true}, {20, 35, true}, {20, 45, false}, {35, 30, false}, {180, 30, true},
+        {180, 70, true}, {175, 70, true}, {20, 70, true}, {20, 65, true}, {20, 10, false}, {180, 90, false}}},
+  };
+  for (const Case& c : cases) {
+    for (bool cross : {false, true}) {
+      Ref<Image> image = cpu->createMonochrome(IntVector2D{200, 100});
+      image->fill(ColorRgba::black());
+      context->drawCropMarks(image.get(), 200, 100, cross, 1.0f, c.outputSize);
+      auto* raster = static_cast<RasterMonochrome*>(image.get());
+      std::vector<Probe> probes = c.probes;
+      probes.insert(probes.end(), {{100, 50, cross}, {95, 50, cross}, {100, 45, cross}});
+      for (const Probe& p : probes) {
+        EXPECT_EQ(raster->getPixel(p.x, p.y) > 128, p.white)
+            << int{raster->getPixel(p.x, p.y)} << " at " << p.x << ", " << p.y << ": " << c.name << ", cross " << cross;
+      }
     }
   }
+}
+
+// The factor is the crop's zoom: 0.5 halves the frame-shaped box to 80 x 40 from (60, 30).
+TEST(StelmarContextCropMarks, TheFactorZoomsTheCropBox) {
+  auto context = ProcessingContext::create(context_test::cpuSettings(2));
+  auto cpu = CpuContext::create();
+  Ref<Image> image = cpu->createMonochrome(IntVector2D{200, 100});
+  image->fill(ColorRgba::black());
+  context->drawCropMarks(image.get(), 200, 100, false, 0.5f);
+  auto* raster = static_cast<RasterMonochrome*>(image.get());
+  for (const IntPoint2D p : {IntPoint2D{60, 30}, IntPoint2D{140, 30}, IntPoint2D{140, 70}, IntPoint2D{60, 70}}) {
+    EXPECT_GT(raster->getPixel(p.x, p.y), 128) << p.x << ", " << p.y;
+  }
+  EXPECT_LT(raster->getPixel(20, 10), 128);
 }
 
 }  // namespace
