@@ -1,6 +1,7 @@
 // Stabilization from image motion alone: the optical-flow stabilize mode on a shaking
-// camera with no gyroscope, through a processing context in the CPU render mode, judged
-// by the synthetic scene's own phase correlation (the estimator the gyro stabilization
+// camera with no gyroscope, through a processing context in the CPU render mode and in
+// the GPU render mode (where the pyramids are made on the GPU and read back), judged by
+// the synthetic scene's own phase correlation (the estimator the gyro stabilization
 // tests use), not by anything of the library's tracking.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "GpuTestSupport.h"
 #include "SyntheticScene.h"
 #include "context/InputHandle.h"
 #include "context/ProcessingContext.h"
@@ -79,9 +81,9 @@ struct Clip {
   std::vector<Plane> outputs;
 };
 
-Clip stabilizeFromImageMotion(const Motion& motion) {
+Clip stabilizeFromImageMotion(const Motion& motion, RenderMode mode) {
   auto settings = std::make_unique<Settings>();
-  settings->setRenderMode(static_cast<int32_t>(RenderMode::cpu));
+  settings->setRenderMode(static_cast<int32_t>(mode));
   settings->getStabilizerSettings().setMode(StabilizeMode::opticalFlow);
   auto context = ProcessingContext::create(std::move(settings));
   context->start();
@@ -129,13 +131,13 @@ Jitter jitterOf(const std::vector<Plane>& planes, double scale) {
   return j;
 }
 
-TEST(OpticalFlowStabilization, ImageMotionAloneRemovesHandShake) {
-  const Clip run = stabilizeFromImageMotion(panWithShake());
+// The quality floor of both render modes.
+void expectHandShakeRemoved(const Clip& run, const char* mode) {
   const Jitter in = jitterOf(run.inputs, 1.0);
   const Jitter out = jitterOf(run.outputs, kOutputToInput);
   const double ratio = out.band / in.band;
-  std::printf("optical-flow mode: 2-8 Hz jitter %.3f of %.3f px per frame (%.1f %%), RMS %.3f of %.3f, mean x %.3f of %.3f\n", out.band,
-              in.band, 100.0 * ratio, out.rms, in.rms, out.meanX, in.meanX);
+  std::printf("optical-flow mode, %s: 2-8 Hz jitter %.3f of %.3f px per frame (%.1f %%), RMS %.3f of %.3f, mean x %.3f of %.3f\n",
+              mode, out.band, in.band, 100.0 * ratio, out.rms, in.rms, out.meanX, in.meanX);
   // The input shakes by 5.5 px per frame within the band; the estimator reads a few
   // hundredths of a pixel on a clip that is held perfectly, so 30 % of the input is far
   // above its noise.
@@ -145,6 +147,18 @@ TEST(OpticalFlowStabilization, ImageMotionAloneRemovesHandShake) {
   // follows the 1.7 px per frame pan at about 0.7 of its speed.
   EXPECT_GT(out.meanX / in.meanX, 0.5);
   EXPECT_LT(out.meanX / in.meanX, 1.2);
+}
+
+TEST(OpticalFlowStabilization, ImageMotionAloneRemovesHandShake) {
+  expectHandShakeRemoved(stabilizeFromImageMotion(panWithShake(), RenderMode::cpu), "CPU render mode");
+}
+
+// Frames are on the GPU from the pyramid node on, so their pyramids are the GPU ones
+// (the composite generator has no CPU fallback for a GPU image), and the warp renders
+// on the GPU too.
+TEST(OpticalFlowStabilization, ImageMotionAloneRemovesHandShakeWithGpuPyramids) {
+  STELMAR_REQUIRE_EGL();
+  expectHandShakeRemoved(stabilizeFromImageMotion(panWithShake(), RenderMode::openGl), "GPU render mode");
 }
 
 }  // namespace
