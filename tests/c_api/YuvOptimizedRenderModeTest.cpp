@@ -12,89 +12,27 @@
 #include <cstring>
 #include <vector>
 
-#include "../common/SyntheticScene.h"
+#include "SyntheticClip.h"
 #include "stelmar.h"
 
 namespace {
 
 using namespace synthetic;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-constexpr double kFocal = 500.0;
-constexpr double kFps = 30.0;
-constexpr double kReadout = 0.030;
-constexpr double kExposure = 0.004;
-constexpr double kStart = 1.0;
+constexpr ClipFormat kFormat{};  // 640 x 360 at 30 frames a second
+constexpr int kWidth = kFormat.width;
+constexpr int kHeight = kFormat.height;
 constexpr int kFrames = 24;
 constexpr int kPool = 3;
-constexpr int32_t kNv12Format = 17;
 constexpr double kPi = 3.14159265358979323846;
-constexpr size_t kBytes = static_cast<size_t>(kWidth) * kHeight * 3 / 2;
-
-// The host: each handle is a block of NV12 memory the test owns; the library frees a
-// buffer object, never the block.
-struct Host {
-  static inline int locks = 0;
-  static inline int unlocks = 0;
-  static inline int frees = 0;
-  static void allocate(int32_t, int32_t, int32_t, int32_t, void**, void**, int32_t*, void*) {}
-  static void allocateFrom(int32_t, int32_t, int32_t, int32_t, int32_t, intptr_t, intptr_t, void**, void**, void*) {}
-  static void release(void*, intptr_t, void*) { ++frees; }
-  static void lock(void* handle, int32_t, void** out, void*) {
-    ++locks;
-    *out = handle;
-  }
-  static void unlock(void*, void*) { ++unlocks; }
-  static void install() {
-    stelmar_graphic_buffer_register_callbacks(&allocate, &allocateFrom, &release, &lock, &unlock);
-  }
-};
-
-stelmar_image* wrap(std::vector<uint8_t>& block, intptr_t identity) {
-  stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new_v2(block.data(), block.data(), identity, kWidth, kHeight,
-                                                                 kWidth, kNv12Format, identity, identity);
-  return stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, kWidth, kHeight, kWidth, kWidth * kHeight);
-}
-
-struct Clip {
-  std::vector<Nv12Frame> frames;
-  std::vector<GyroSample> gyro;
-};
-
-double frameStart(int k) { return kStart + k / kFps; }
+using Host = HostGraphicBuffers;
 
 Clip makeClip(const Motion& motion) {
-  Clip clip{{}, gyroSamples(motion, 0.0, frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)};
-  const Scene scene({kWidth, kHeight, kFocal}, motion, 5u);
-  for (int k = 0; k < kFrames; ++k) {
-    Nv12Frame frame(kWidth, kHeight);
-    scene.renderRollingShutter({frameStart(k), kExposure, kReadout}, frame);
-    clip.frames.push_back(std::move(frame));
-  }
-  return clip;
+  return renderClip(kFormat, motion, kFrames,
+                    HostGyro(gyroSamples(motion, 0.0, kFormat.frameStart(kFrames) + 1.0, 200.0, 0.0, 3u)));
 }
 
-std::vector<uint8_t> nv12Of(const Nv12Frame& frame) {
-  std::vector<uint8_t> bytes(frame.luma.begin(), frame.luma.end());
-  bytes.insert(bytes.end(), frame.chroma.begin(), frame.chroma.end());
-  return bytes;
-}
-
-stelmar_angular_velocity_measurements* gyroWindow(stelmar_date_time start, stelmar_time_span length, void* data) {
-  const auto* clip = static_cast<const Clip*>(data);
-  const double from = static_cast<double>(stelmar_date_time_to_nanoseconds(start)) * 1e-9;
-  const double to = from + static_cast<double>(stelmar_time_span_to_nanoseconds(length)) * 1e-9;
-  stelmar_angular_velocity_measurements* set = stelmar_angular_velocity_measurements_new_v2();
-  for (const GyroSample& s : clip->gyro) {
-    if (s.time < from || s.time > to) continue;
-    stelmar_angular_velocity_measurements_add(
-        set, stelmar_angular_velocity_measurement_new(
-                 static_cast<float>(s.rate.x), static_cast<float>(s.rate.y), static_cast<float>(s.rate.z),
-                 stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(s.time)))));
-  }
-  return set;
-}
+stelmar_image* wrap(std::vector<uint8_t>& block, intptr_t identity) { return Host::wrap(block, identity, kFormat); }
 
 struct Rendered {
   std::vector<std::vector<uint8_t>> frames;  // the output buffer of each OK result
@@ -113,17 +51,11 @@ Rendered render(const Clip& clip, int mode, int latency, Target target, int outp
   stelmar_settings_set_render_mode(settings, mode);
   stelmar_settings_set_output_coordinate_system(settings, outputSystem);
   stelmar_settings_set_synchronize_result(settings, 0);
-  if (latency > 0) {
-    stelmar_settings_set_stabilizer_mode(settings, 1);
-    stelmar_settings_set_stabilizer_latency(settings, latency);
-    stelmar_settings_register_motion_sensor(
-        settings, stelmar_gyro_sensor_new(&gyroWindow, stelmar_time_span_from_nanoseconds(5000000),
-                                          const_cast<Clip*>(&clip)));
-  }
+  if (latency > 0) enableGyroStabilization(settings, latency, clip.gyro);
   stelmar_context* context = stelmar_context_new(settings);
   EXPECT_NE(context, nullptr);
-  std::vector<std::vector<uint8_t>> inputs(kPool, std::vector<uint8_t>(kBytes));
-  std::vector<std::vector<uint8_t>> outputs(kPool, std::vector<uint8_t>(kBytes, 255));
+  std::vector<std::vector<uint8_t>> inputs(kPool, std::vector<uint8_t>(kFormat.frameBytes()));
+  std::vector<std::vector<uint8_t>> outputs(kPool, std::vector<uint8_t>(kFormat.frameBytes(), 255));
   for (int i = 0; i < kPool; ++i) {
     stelmar_context_preregister_input(context, wrap(inputs[static_cast<size_t>(i)], 10 + i));
     if (target == Target::separate) {
@@ -136,18 +68,11 @@ Rendered render(const Clip& clip, int mode, int latency, Target target, int outp
     const auto slot = static_cast<size_t>(k % kPool);
     // Into the same memory: the library keeps views of the pool's buffers (preregistered
     // and cached) and reads them through the host's lock, so the host must not move them.
-    const std::vector<uint8_t> bytes = nv12Of(clip.frames[static_cast<size_t>(k)]);
+    const std::vector<uint8_t>& bytes = clip.frames[static_cast<size_t>(k)];
     std::copy(bytes.begin(), bytes.end(), inputs[slot].begin());
     stelmar_image* image = wrap(inputs[slot], 10 + static_cast<intptr_t>(slot));
     stelmar_image* output = target == Target::inPlace ? image : wrap(outputs[slot], 20 + static_cast<intptr_t>(slot));
-    stelmar_input* input = stelmar_input_from_image(image);
-    stelmar_input_set_timestamp(
-        input, stelmar_date_time_from_nanoseconds(static_cast<uint64_t>(toNanoseconds(frameStart(k)))));
-    stelmar_input_set_exposure_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kExposure)));
-    stelmar_input_set_rolling_shutter_time(input, stelmar_time_span_from_nanoseconds(toNanoseconds(kReadout)));
-    stelmar_input_set_focal_length(input, static_cast<float>(kFocal));
-    stelmar_input_set_render_target(input, output);
-    stelmar_result* result = stelmar_context_process(context, input);
+    stelmar_result* result = stelmar_context_process(context, clipInput(kFormat, k, image, output));
     if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
       const int fd = stelmar_fence_duplicate_fd(stelmar_result_get_fence(result));
       if (mode == 3) {
@@ -229,9 +154,9 @@ TEST(YuvOptimizedRenderMode, NV12GraphicBuffersEndToEndMatchTheCpuRenderMode) {
   RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
   std::printf("mode 3 against mode 4: worst mean luma difference %.3f\n", worstMean);
   // The correction must have moved the picture, or the comparison shows nothing.
-  const Difference moved = difference(gpu.frames.back(), nv12Of(clip.frames[gpu.frames.size() - 1]), 24);
+  const Difference moved = difference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], 24);
   EXPECT_GT(moved.mean, 2.0);
-  EXPECT_EQ(Host::locks, Host::unlocks);
+  EXPECT_EQ(Host::locks.load(), Host::unlocks.load());
 }
 
 // An NV12 frame mirrored horizontally (bit 0 of the coordinate system) and vertically
@@ -280,7 +205,7 @@ TEST(YuvOptimizedRenderMode, AnOutputCoordinateFlipMirrorsTheHostsBuffer) {
     // Unmirrored, the picture is far from it: the flip was drawn.
     EXPECT_GT(difference(gpu.frames.back(), cpu.frames.back(), 24).mean, 2.0);
   }
-  EXPECT_EQ(Host::locks, Host::unlocks);
+  EXPECT_EQ(Host::locks.load(), Host::unlocks.load());
 }
 
 // The host's input buffer is also its output buffer and nothing delays the frame: the
@@ -293,7 +218,7 @@ TEST(YuvOptimizedRenderMode, InputBufferUsedAsOutputBufferRendersInPlace) {
   ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
   EXPECT_EQ(out.fences, kFrames);
   for (size_t k = 0; k < out.frames.size(); ++k) {
-    const Difference d = difference(out.frames[k], nv12Of(clip.frames[k]), 8);
+    const Difference d = difference(out.frames[k], clip.frames[k], 8);
     EXPECT_LT(d.mean, 1.0) << k;
     EXPECT_LE(d.p99, 1.0) << k;
     EXPECT_LT(d.chromaMean, 1.0) << k;
