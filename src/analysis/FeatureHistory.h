@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "analysis/FeatureList.h"
 #include "analysis/LucasKanade.h"
+#include "analysis/PyramidImage.h"
 #include "geometry/Box2D.h"
 
 namespace stelmar {
 
-class PyramidImage;
+// One past tracking step: the pyramid it tracked from, and the list as it left the
+// step. The features' previous positions lie in that pyramid.
+struct FeatureHistoryEntry {
+  Ref<PyramidImage> pyramid;
+  FeatureList features;
+};
 
 // The tracking parameters and the region features must stay in.
 class FeatureHistory {
@@ -17,10 +24,13 @@ class FeatureHistory {
   virtual ~FeatureHistory() = default;
 
   // The region (border pixels in from level 0's edges) and the coarsest level from the
-  // first pyramid of a track.
+  // first pyramid of a track; the history of an earlier track is dropped.
   virtual void setup(PyramidImage& pyramid);
-  // Tracks the features from the previous to the current pyramid and prunes them. The
-  // follower passes keepHistory and recover false; nothing else is supported.
+  // Tracks the features from the previous to the current pyramid and prunes them. With
+  // keepHistory, each step is also kept (up to maxEntries, the oldest dropped) and
+  // every entryStep-th older step is tracked straight into the current pyramid, which
+  // corrects features that went astray in this step; with recover as well, features
+  // the list lost are found again from those steps. The follower passes both false.
   virtual void update(PyramidImage& previous, PyramidImage& current, FeatureList& features, bool keepHistory,
                       bool recover) = 0;
 
@@ -42,6 +52,12 @@ class FeatureHistory {
   void setEntryStep(int32_t n) { entryStep_ = n; }
   IntBox2D getRegion() const { return region_; }
   void setRegion(IntBox2D region) { region_ = region; }
+
+  // Oldest first.
+  const std::deque<FeatureHistoryEntry>& entries() const { return entries_; }
+
+ protected:
+  std::deque<FeatureHistoryEntry> entries_;
 
  private:
   int32_t levels_ = 0;
@@ -69,8 +85,14 @@ class TrackedFeatureHistory final : public FeatureHistory {
   bool isStrict() const { return strict_; }
 
  private:
+  // The kernel level by level, coarsest first, over records whose position holds the
+  // prepared start; predictedPosition becomes the result.
+  void trackLevels(PyramidImage& previous, PyramidImage& current, Feature* records, int32_t n);
+  void keepAndRetrack(PyramidImage& previous, PyramidImage& current, FeatureList& features, bool recover);
+
   bool strict_;
   std::vector<int32_t> status_;
+  std::vector<int32_t> matches_;
 };
 
 }  // namespace stelmar

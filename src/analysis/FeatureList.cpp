@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
 
 namespace stelmar {
 
@@ -112,6 +113,37 @@ void FeatureList::predictFrom(FloatPoint2D offset, FloatTransform2D m) {
     const FloatPoint2D p = FloatTransform2D::transform(m, f.position);
     f.predictedPosition = FloatPoint2D{p.x + offset.x, p.y + offset.y};
   }
+}
+
+FeatureList::Match FeatureList::matchAgainst(const FeatureList& other, std::vector<int32_t>* indices) const {
+  std::unordered_map<uint64_t, int32_t> byId;
+  byId.reserve(other.features_.size());
+  for (size_t i = 0; i < other.features_.size(); ++i) byId.emplace(other.features_[i].id, static_cast<int32_t>(i));
+  if (indices != nullptr) indices->assign(features_.size(), -1);
+  // Sums in double: the offsets of a few hundred features keep their sub-pixel part.
+  double x = 0.0;
+  double y = 0.0;
+  Match match;
+  for (size_t i = 0; i < features_.size(); ++i) {
+    const auto found = byId.find(features_[i].id);
+    if (found == byId.end()) continue;
+    const Feature& there = other.features_[static_cast<size_t>(found->second)];
+    x += static_cast<double>(there.position.x) - features_[i].position.x;
+    y += static_cast<double>(there.position.y) - features_[i].position.y;
+    match.count += 1;
+    if (indices != nullptr) (*indices)[i] = found->second;
+  }
+  if (match.count > 0) {
+    match.meanOffset = FloatPoint2D{static_cast<float>(x / match.count), static_cast<float>(y / match.count)};
+  }
+  return match;
+}
+
+std::optional<FloatPoint2D> FeatureList::centroidShift(const FeatureList& later) const {
+  // Over one set of features the shift of the centroid is the mean of their offsets.
+  const Match match = matchAgainst(later, nullptr);
+  if (match.count == 0) return std::nullopt;
+  return match.meanOffset;
 }
 
 }  // namespace stelmar

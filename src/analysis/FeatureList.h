@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "analysis/Feature.h"
@@ -51,6 +52,20 @@ class FeatureList {
   FloatPoint2D meanPosition() const;
   // predictedPosition = m(position) + offset for every feature.
   void predictFrom(FloatPoint2D offset, FloatTransform2D m);
+
+  struct Match {
+    // Mean of other's position minus this list's, over the features both hold.
+    FloatPoint2D meanOffset{0.0f, 0.0f};
+    int32_t count = 0;
+  };
+  // The features of other with the ids of this list's: indices (when given) receives,
+  // for each feature here in order, the index of the first feature of other with its
+  // id, or -1. The mean offset is (0, 0) when no id is shared.
+  Match matchAgainst(const FeatureList& other, std::vector<int32_t>* indices) const;
+  // How far the features that both lists hold moved from here to the later list: the
+  // centroid of their positions there minus their centroid here; none when the lists
+  // share no id.
+  std::optional<FloatPoint2D> centroidShift(const FeatureList& later) const;
 
  private:
   std::vector<Feature> features_;
