@@ -28,7 +28,7 @@ void EGLRgba::checkBuffer(const GraphicBuffer* buffer, const OpenGLContext* cont
   }
 }
 
-Ref<EGLRgba> EGLRgba::adopt(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContext* context) {
+Ref<EGLRgba> EGLRgba::create(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContext* context) {
   checkBuffer(buffer.get(), context);
   Context& gl = context->glContext();
   std::unique_ptr<HostBufferImage> image =
@@ -38,7 +38,8 @@ Ref<EGLRgba> EGLRgba::adopt(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContex
   try {
     made->refresh();
   } catch (...) {
-    // The image holds the buffer now: released for good, it frees it.
+    // Refused after all: the buffer goes back to the holder, the image for good.
+    buffer = std::move(made->buffer_);
     made->setRecyclable(false);
     throw;
   }
@@ -48,9 +49,8 @@ Ref<EGLRgba> EGLRgba::adopt(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContex
 Ref<EGLRgba> EGLRgba::create(GraphicBuffer* buffer, OpenGLContext* context) {
   std::unique_ptr<GraphicBuffer> owned(buffer);
   try {
-    return adopt(owned, context);
+    return create(owned, context);
   } catch (...) {
-    // Refused before the image took it: the buffer stays the caller's.
     (void)owned.release();
     throw;
   }
@@ -62,7 +62,7 @@ Ref<EGLRgba> EGLRgba::createAllocated(int32_t width, int32_t height, OpenGLConte
   std::unique_ptr<GraphicBuffer> buffer(GraphicBuffer::allocate(
       width, height, static_cast<int32_t>(GraphicBufferFormat::Rgba), kGraphicBufferUsageRender));
   // Refused, the buffer is freed here; taken over, the image frees it.
-  return adopt(buffer, context);
+  return create(buffer, context);
 }
 
 void EGLRgba::refresh() { hostImage().refresh(*buffer_); }

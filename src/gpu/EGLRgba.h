@@ -20,10 +20,11 @@ class EGLRgba final : public OpenGLRgba {
   static constexpr const char* kName = "EGLRgba";
 
   // Over a buffer the host made; the image takes it over. A buffer that is none, not of
-  // format 0, empty or of a stride narrower than its width is refused with an error and
-  // stays the caller's; a first upload that fails once the image took the buffer frees
-  // it with the image.
+  // format 0, empty or of a stride narrower than its width, or that cannot be viewed or
+  // read, is refused with an error and stays the caller's.
   static Ref<EGLRgba> create(GraphicBuffer* buffer, OpenGLContext* context);
+  // The same, taking the buffer out of the holder only when the image is made.
+  static Ref<EGLRgba> create(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContext* context);
   // Over a new buffer from the host's allocate callback (format 0, usage 768), freed
   // again when the image cannot be made of it.
   static Ref<EGLRgba> createAllocated(int32_t width, int32_t height, OpenGLContext* context);
@@ -47,8 +48,6 @@ class EGLRgba final : public OpenGLRgba {
 
  private:
   EGLRgba(OpenGLContext* context, std::unique_ptr<GraphicBuffer> buffer, std::unique_ptr<HostBufferImage> image);
-  // Takes the buffer out of the holder only once the image is made of it.
-  static Ref<EGLRgba> adopt(std::unique_ptr<GraphicBuffer>& buffer, OpenGLContext* context);
   static void checkBuffer(const GraphicBuffer* buffer, const OpenGLContext* context);
   void markWritten();
 

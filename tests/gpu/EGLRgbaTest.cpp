@@ -166,6 +166,8 @@ TEST_F(EGLRgbaTest, BadBuffersAndHostsAreRefused) {
        [] { YuvPlatform::forceOfferForTesting(YuvPlatform::Offer{true, true}); }, "EGL_NO_IMAGE_KHR returned", 0},
       {"lock writes no address", [&] { return hostBuffer(8, 8, 8, 1); },
        [] { GraphicBufferHost::lockWritesNothing = true; },
+       "UploadedBufferImage: the host's lock callback wrote no address", 0},
+      {"allocated, lock writes no address", nullptr, [] { GraphicBufferHost::lockWritesNothing = true; },
        "UploadedBufferImage: the host's lock callback wrote no address", 1},
       {"allocated with a narrow stride", nullptr, [] { GraphicBufferHost::hostStride = 4; },
        "EGLRgba: stride 4 is narrower than the width 8", 1},
