@@ -14,7 +14,9 @@ class GpuImage;
 
 // A pyramid made on the GPU: one read-back future per level, each waited for the first
 // time its level is asked for. Level images are CPU rasters (the tracker reads 8-bit
-// rows); the pyramid lends them out and frees every future with itself.
+// rows); the pyramid lends them out and frees every future with itself. Levels are
+// asked for on the thread of the GPU context that made them, where a read-back's
+// fence can be waited on; pending levels are plain flags for that reason.
 class GpuPyramidImage final : public PyramidImage {
  public:
   using ImageFuture = Future<Ref<RasterImage>>;
