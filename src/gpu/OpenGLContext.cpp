@@ -137,6 +137,12 @@ std::unique_ptr<OpenGLContext> OpenGLContext::create(const OpenGLContext* share)
   return createFromContext(Context::createPbuffer(share != nullptr ? share->glContext_.get() : nullptr));
 }
 
+std::unique_ptr<Context> OpenGLContext::createGlContext(const OpenGLContext* share) {
+  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? share->glContext_.get() : nullptr);
+  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  return gl;
+}
+
 ImageContext* OpenGLContext::createForWorker(ImageContext* share) {
   if (share != nullptr && dynamic_cast<OpenGLContext*>(share) == nullptr) {
     Debug::error("An OpenGLContext shares GL objects only with another OpenGLContext");

@@ -354,6 +354,9 @@ class OpenGLContext : public GpuContext {
 
  protected:
   explicit OpenGLContext(std::unique_ptr<Context> glContext);
+  // A new 1 x 1 pbuffer GL device context sharing with share's when there is one; raises
+  // "Failed to create OpenGLContext backend!" when none can be made.
+  static std::unique_ptr<Context> createGlContext(const OpenGLContext* share);
   // Releases an image for good. GL objects may be deleted only on the thread whose EGL
   // context made them, so elsewhere the image waits for the context's thread.
   void disposeOf(OpenGLImage* image);

@@ -34,8 +34,7 @@ OpenGLGraphicBufferContext::ViewLayout OpenGLGraphicBufferContext::layoutOf(
 }
 
 std::unique_ptr<OpenGLGraphicBufferContext> OpenGLGraphicBufferContext::create(const OpenGLContext* share) {
-  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
-  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  std::unique_ptr<Context> gl = createGlContext(share);
   return std::unique_ptr<OpenGLGraphicBufferContext>(new OpenGLGraphicBufferContext(std::move(gl)));
 }
 

@@ -256,8 +256,7 @@ void YuvBufferContext::drawLuma(EGLYuv* source, OpenGLImage* target) {
 // OpenGLYuvOptimizedContext
 
 std::unique_ptr<OpenGLYuvOptimizedContext> OpenGLYuvOptimizedContext::create(const OpenGLContext* share) {
-  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
-  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  std::unique_ptr<Context> gl = createGlContext(share);
   const YuvPlatform::Kind platform = YuvPlatform::choose(YuvPlatform::query(*gl));
   return std::unique_ptr<OpenGLYuvOptimizedContext>(new OpenGLYuvOptimizedContext(std::move(gl), platform));
 }
@@ -295,8 +294,7 @@ Map* OpenGLYuvOptimizedContext::mapFor(Image* source, Image* target) {
 // OpenGLYuvTargetContext
 
 std::unique_ptr<OpenGLYuvTargetContext> OpenGLYuvTargetContext::create(const OpenGLContext* share) {
-  std::unique_ptr<Context> gl = Context::createPbuffer(share != nullptr ? &share->glContext() : nullptr);
-  if (!gl) Debug::error("Failed to create OpenGLContext backend!");
+  std::unique_ptr<Context> gl = createGlContext(share);
   const YuvPlatform::Kind platform = YuvPlatform::hostBufferKind(YuvPlatform::query(*gl));
   return std::unique_ptr<OpenGLYuvTargetContext>(new OpenGLYuvTargetContext(std::move(gl), platform));
 }

@@ -4,10 +4,15 @@
 // identity, and reads images back asynchronously into RGBA buffers of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "GpuTestSupport.h"
@@ -33,15 +38,18 @@ struct AliasingHost {
     intptr_t parent;
   };
   static inline std::vector<From> froms;
+  // Released from host threads too.
+  static inline std::mutex allocatedMutex;
   static inline std::set<void*> allocated;
-  static inline int allocates = 0;
-  static inline int frees = 0;
-  static inline std::vector<int32_t> lockUsages;
+  static inline std::atomic<int> allocates{0};
+  static inline std::atomic<int> frees{0};
+  static inline std::vector<int32_t> lockUsages;  // the context's thread only
 
   static void install() {
     froms.clear();
     lockUsages.clear();
-    allocates = frees = 0;
+    allocates = 0;
+    frees = 0;
     GraphicBuffer::registerCallbacks(&allocate, &allocateFrom, &release, &lock, &unlock);
   }
   static void allocate(int32_t width, int32_t height, int32_t, int32_t, void** handle, void** native, int32_t* stride,
@@ -50,6 +58,7 @@ struct AliasingHost {
     *handle = std::calloc(static_cast<size_t>(width) * height * 4, 1);
     *native = *handle;
     *stride = width;
+    std::lock_guard<std::mutex> lock(allocatedMutex);
     allocated.insert(*handle);
   }
   static void allocateFrom(int32_t width, int32_t height, int32_t format, int32_t usage, int32_t stride,
@@ -60,6 +69,7 @@ struct AliasingHost {
   }
   static void release(void* handle, intptr_t, void*) {
     ++frees;
+    std::lock_guard<std::mutex> lock(allocatedMutex);
     if (allocated.erase(handle) != 0) std::free(handle);
   }
   static void lock(void* handle, int32_t usage, void** out, void*) {
@@ -149,7 +159,7 @@ TEST_F(GraphicBufferContextTest, AHostBufferIsReadExactlyThroughOneViewPerIdenti
   second.reset();
   context_->invalidateBuffers();
   EXPECT_EQ(context_->binCount(), 0);
-  EXPECT_EQ(AliasingHost::frees, 1);
+  EXPECT_EQ(AliasingHost::frees.load(), 1);
   context_->preregister(again.get());
   EXPECT_EQ(AliasingHost::froms.size(), 2u);
   EXPECT_EQ(context_->binCount(), 1);
@@ -194,7 +204,7 @@ TEST_F(GraphicBufferContextTest, AsynchronousReadBacksMatchThePlainOnesAndReuseT
   for (GpuImage* image : {planes->luma(), planes->chroma(), static_cast<GpuImage*>(rgba.get()),
                           static_cast<GpuImage*>(planes)}) {
     SCOPED_TRACE(image->className());
-    const int allocates = AliasingHost::allocates;
+    const int allocates = AliasingHost::allocates.load();
     const Ref<RasterImage> plain = image->toRaster();
     for (int round = 0; round < 2; ++round) {
       std::unique_ptr<Future<Ref<RasterImage>>> future = context_->toRasterAsync(image);
@@ -213,8 +223,75 @@ TEST_F(GraphicBufferContextTest, AsynchronousReadBacksMatchThePlainOnesAndReuseT
       future.reset();
       EXPECT_EQ(context_->readBackCount(), queued + 1);
     }
-    EXPECT_EQ(AliasingHost::allocates, allocates + 1);
+    EXPECT_EQ(AliasingHost::allocates.load(), allocates + 1);
   }
+}
+
+// Read-back rasters are released on host threads while the context's thread makes more:
+// each buffer goes back to the queue from whichever thread lets go of it last (one the
+// queue evicts then waits for the context's thread), every raster holds its own
+// picture until it is released, and the queue never exceeds its 32 buffers.
+TEST_F(GraphicBufferContextTest, ReadBackRastersReleasedOnHostThreadsStress) {
+  constexpr int kRounds = 240;
+  constexpr int kWorkers = 4;
+  std::vector<Ref<Image>> images;
+  for (int i = 0; i < 3; ++i) {
+    Ref<RasterMonochrome> picture = RasterMonochrome::create(64, 8);
+    for (int32_t y = 0; y < 8; ++y) std::memset(picture->row(y), 40 * i + y, 64);
+    images.push_back(context_->createImage(picture.get()));
+  }
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::pair<int, Ref<RasterImage>>> handed;
+  bool done = false;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&] {
+      for (;;) {
+        std::pair<int, Ref<RasterImage>> item;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          ready.wait(lock, [&] { return done || !handed.empty(); });
+          if (handed.empty()) return;
+          item = std::move(handed.front());
+          handed.pop_front();
+        }
+        const auto& raster = static_cast<const RasterMonochrome&>(*item.second);
+        for (int32_t y = 0; y < 8; ++y) {
+          if (raster.row(y)[63] != static_cast<uint8_t>(40 * item.first + y)) ++wrong;
+        }
+        item.second.reset();
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    const int which = round % 3;
+    std::unique_ptr<Future<Ref<RasterImage>>> future =
+        context_->toRasterAsync(static_cast<GpuImage*>(images[static_cast<size_t>(which)].get()));
+    future->waitFor(TimeSpan::fromMilliseconds(5000));
+    Ref<RasterImage> read;
+    future->result(&read, Ref<RasterImage>());
+    EXPECT_LE(context_->readBackCount(), OpenGLGraphicBufferContext::kReadBackCapacity);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      handed.emplace_back(which, std::move(read));
+    }
+    ready.notify_one();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ready.notify_all();
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_LE(context_->readBackCount(), OpenGLGraphicBufferContext::kReadBackCapacity);
+  context_->deletePending();
+  EXPECT_EQ(context_->pendingReleaseCount(), 0);
+  images.clear();
+  context_.reset();
+  EXPECT_EQ(AliasingHost::frees.load(), AliasingHost::allocates.load());
 }
 
 // Layouts whose bytes fall on no whole view pixels and rows are refused; the supported
