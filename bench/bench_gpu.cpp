@@ -1,7 +1,8 @@
 // GPU transfers as the OpenGL images use them: a plane uploaded into its texture and
-// read back through a framebuffer, per frame, on llvmpipe (or the device's driver);
-// memcpy of the same bytes is the floor to compare with. Also a fence issued and waited
-// for per frame.
+// read back through a framebuffer, per frame, on llvmpipe (or the device's driver).
+// Their peer is plain GL doing the same transfer of the same texture (glTexSubImage2D,
+// glReadPixels RGBA into a buffer made once); memcpy of the same bytes is the floor,
+// which no GL transfer reaches. Also a fence issued and waited for per frame.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -70,7 +71,62 @@ void memcpyPeer(benchmark::State& state, const Plane& plane) {
       benchmark::Counter(static_cast<double>(in + out) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A plain GL texture of the plane's format with a framebuffer over it, made with the
+// calls an application would write, and deleted with the object.
+struct PlainTexture {
+  GLuint texture = 0;
+  GLuint framebuffer = 0;
+  GLenum format;
+  int32_t width;
+  int32_t height;
+
+  PlainTexture(int32_t bytesPerPixel, int32_t w, int32_t h)
+      : format(bytesPerPixel == 1 ? GL_RED : GL_RG), width(w), height(h) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, bytesPerPixel == 1 ? GL_R8 : GL_RG8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  }
+  ~PlainTexture() {
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+  }
+  void upload(const uint8_t* pixels) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+  }
+  // RGBA, the one read format every GL ES driver takes.
+  void readBack(uint8_t* rgba) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+};
+
+void plainUploadAndReadBack(benchmark::State& state, const Plane& plane) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(plane.width) * plane.bytesPerPixel * plane.height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint8_t> readBack(static_cast<size_t>(plane.width) * plane.height * 4);
+  PlainTexture texture(plane.bytesPerPixel, plane.width, plane.height);
+  for (auto _ : state) {
+    texture.upload(pixels.data());
+    texture.readBack(readBack.data());
+    benchmark::DoNotOptimize(readBack.data());
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(pixels.size() + readBack.size()) / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_UploadReadBack_R8_1920x1080(benchmark::State& state) { uploadAndReadBack(state, kLuma); }
+void BM_PlainUploadReadBack_R8_1920x1080(benchmark::State& state) { plainUploadAndReadBack(state, kLuma); }
+void BM_PlainUploadReadBack_RG8_960x540(benchmark::State& state) { plainUploadAndReadBack(state, kChroma); }
 void BM_Memcpy_R8_1920x1080(benchmark::State& state) { memcpyPeer(state, kLuma); }
 void BM_UploadReadBack_RG8_960x540(benchmark::State& state) { uploadAndReadBack(state, kChroma); }
 void BM_Memcpy_RG8_960x540(benchmark::State& state) { memcpyPeer(state, kChroma); }
@@ -139,6 +195,20 @@ void BM_Nv12Upload_Stelmar(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{1920} * 1080 * 3 / 2);
 }
 
+// Both planes by glTexSubImage2D into plain textures, finished the same way.
+void BM_Nv12Upload_GlTexSubImage(benchmark::State& state) {
+  std::vector<uint8_t> frame(size_t{1920} * 1080 * 3 / 2);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
+  PlainTexture luma(1, 1920, 1080);
+  PlainTexture chroma(2, 960, 540);
+  for (auto _ : state) {
+    luma.upload(frame.data());
+    chroma.upload(frame.data() + size_t{1920} * 1080);
+    glFinish();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{1920} * 1080 * 3 / 2);
+}
+
 void BM_Nv12Upload_Memcpy(benchmark::State& state) {
   const size_t bytes = size_t{1920} * 1080 * 3 / 2;
   std::vector<uint8_t> source(bytes, 1), target(bytes);
@@ -171,6 +241,16 @@ void BM_ReadPackedLuma_Stelmar(benchmark::State& state) {
   }
 }
 
+// The plain read-back of the same texture: glReadPixels of its framebuffer as RGBA.
+void BM_ReadPackedLuma_GlReadPixels(benchmark::State& state) {
+  PlainTexture texture(1, 1920, 1080);
+  std::vector<uint8_t> rgba(size_t{1920} * 1080 * 4);
+  for (auto _ : state) {
+    texture.readBack(rgba.data());
+    benchmark::DoNotOptimize(rgba.data());
+  }
+}
+
 void BM_ReadPackedLuma_Memcpy(benchmark::State& state) {
   const size_t bytes = size_t{1920} * 1080;
   std::vector<uint8_t> source(bytes, 1), target(bytes);
@@ -184,14 +264,18 @@ BENCHMARK(BM_UploadReadBack_R8_1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_R8_1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UploadReadBack_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_RG8_960x540)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUploadReadBack_R8_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUploadReadBack_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FenceCreateAndClientWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceSignalLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nv12Upload_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nv12Upload_Memcpy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12Upload_GlTexSubImage)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nv12ReadBack_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_Stelmar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadPackedLuma_GlReadPixels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace stelmar
