@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/LucasKanadeKernels.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 
@@ -26,6 +27,13 @@ const std::array<float, 256>& byteToFloat() {
   return table;
 }
 
+// floor(v) for |v| < kFarOff, where every float converts to int32 exactly by truncation;
+// the library call would sit on the path from one iteration's guess to the next.
+inline int32_t floorToInt(float v) {
+  const auto i = static_cast<int32_t>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 struct PatchOrigin {
   int32_t ix;
   int32_t iy;
@@ -38,10 +46,10 @@ bool patchOrigin(const LumaLevel& image, int32_t pw, int32_t ph, float cx, float
   const float left = cx - static_cast<float>(pw - 1) / 2.0f;
   const float top = cy - static_cast<float>(ph - 1) / 2.0f;
   if (!(std::fabs(left) < kFarOff && std::fabs(top) < kFarOff)) return false;
-  const float fl = std::floor(left);
-  const float ft = std::floor(top);
-  origin->ix = static_cast<int32_t>(fl);
-  origin->iy = static_cast<int32_t>(ft);
+  origin->ix = floorToInt(left);
+  origin->iy = floorToInt(top);
+  const float fl = static_cast<float>(origin->ix);
+  const float ft = static_cast<float>(origin->iy);
   // Never exactly on a column: the weight of the right neighbour stays above zero.
   origin->fx = std::max(left - fl, 0.0001f);
   origin->fy = top - ft;
@@ -56,8 +64,8 @@ inline int32_t clampIndex(int64_t value, int32_t size) {
 
 WindowClip clipWindow(float x, float y, int32_t w, int32_t width, int32_t height) {
   if (!(std::fabs(x) < kFarOff && std::fabs(y) < kFarOff)) return WindowClip{};
-  const int64_t fx = static_cast<int64_t>(std::floor(x));
-  const int64_t fy = static_cast<int64_t>(std::floor(y));
+  const int64_t fx = floorToInt(x);
+  const int64_t fy = floorToInt(y);
   const int64_t side = 2 * static_cast<int64_t>(w) + 1;
   WindowClip clip;
   clip.x0 = static_cast<int32_t>(std::clamp<int64_t>(w - fx, 0, side));
@@ -240,93 +248,126 @@ int32_t samplePatchBilinear(const LumaLevel& image, float* out, int32_t outRowSt
 namespace {
 
 using Sampler = int32_t (*)(const LumaLevel&, float*, int32_t, int32_t, int32_t, float, float);
+using lucas_kanade::FullWindowMismatch;
+using lucas_kanade::kFullSide;
 
-using F32x2 = float __attribute__((vector_size(8)));
-using F64x2 = double __attribute__((vector_size(16)));
+// The window sums of the step in one order for every path, since the order of double
+// additions shows in the last bits: the terms of window rows y0 + 2k and y0 + 2k + 1 in
+// one column are added first, the pair goes to partial sum (c - x0) mod 16, and the
+// partial sums are added as tree(s0 .. s7) + tree(s8 .. s15), with
+// tree(q) = ((q0 + q4) + (q1 + q5)) + ((q2 + q6) + (q3 + q7)). Pairs halve the chain of
+// dependent additions an iteration waits for; sixteen partial sums keep a 9-wide row in
+// lanes 0 to 8.
+constexpr int32_t kPartialSums = 16;
 
-inline F64x2 widenPair(const float* p) {
-  F32x2 v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, F64x2);
+inline double treeOf(const double* q) { return ((q[0] + q[4]) + (q[1] + q[5])) + ((q[2] + q[6]) + (q[3] + q[7])); }
+
+inline double totalOf(const double* s) { return treeOf(s) + treeOf(s + 8); }
+
+// Calls add(r, c, second) for the window's terms in the order above: second says the
+// term is the second of its pair (added to the first, not to the partial sum).
+template <typename Add>
+inline void forWindowPairs(const WindowClip& s, Add add) {
+  for (int32_t r = s.y0; r < s.y1; r += 2) {
+    const bool pair = r + 1 < s.y1;
+    for (int32_t c = s.x0; c < s.x1; ++c) add(r, c, pair);
+  }
 }
 
-// The window sums in double over four running partial sums (two lanes of two vectors),
-// so the additions do not wait on one another; the products are the same exact
-// products of floats as one by one, only the order of the additions differs.
-struct PartialSums {
-  F64x2 even = {0.0, 0.0};
-  F64x2 odd = {0.0, 0.0};
-  double total() const { return (even[0] + odd[0]) + (even[1] + odd[1]); }
-};
-
-// b = sum of (template - moved) times each derivative over the clipped window.
-void mismatch(const float* templ, const float* moved, const float* dX, const float* dY, int32_t side,
-              const WindowClip& s, double* bx, double* by) {
-  PartialSums x;
-  PartialSums y;
-  for (int32_t r = s.y0; r < s.y1; ++r) {
-    const float* m = moved + (r - s.y0) * side - s.x0;
-    const float* t = templ + r * side;
-    const float* gx = dX + r * side;
-    const float* gy = dY + r * side;
-    int32_t c = s.x0;
-    for (; c + 4 <= s.x1; c += 4) {
-      const F32x2 d0 = F32x2{t[c], t[c + 1]} - F32x2{m[c], m[c + 1]};
-      const F32x2 d1 = F32x2{t[c + 2], t[c + 3]} - F32x2{m[c + 2], m[c + 3]};
-      const F64x2 e0 = __builtin_convertvector(d0, F64x2);
-      const F64x2 e1 = __builtin_convertvector(d1, F64x2);
-      x.even += e0 * widenPair(gx + c);
-      x.odd += e1 * widenPair(gx + c + 2);
-      y.even += e0 * widenPair(gy + c);
-      y.odd += e1 * widenPair(gy + c + 2);
+// b = sum of (template - moved) times each derivative over the clipped window, one term
+// at a time.
+void mismatchReference(const float* templ, const float* moved, const float* dX, const float* dY, int32_t side,
+                       const WindowClip& s, double* bx, double* by) {
+  double x[kPartialSums] = {};
+  double y[kPartialSums] = {};
+  const auto term = [&](int32_t r, int32_t c, double* tx, double* ty) {
+    const double diff = static_cast<double>(templ[r * side + c] - moved[(r - s.y0) * side + c - s.x0]);
+    *tx = diff * static_cast<double>(dX[r * side + c]);
+    *ty = diff * static_cast<double>(dY[r * side + c]);
+  };
+  forWindowPairs(s, [&](int32_t r, int32_t c, bool pair) {
+    double tx, ty;
+    term(r, c, &tx, &ty);
+    if (pair) {
+      double ux, uy;
+      term(r + 1, c, &ux, &uy);
+      tx += ux;
+      ty += uy;
     }
-    for (; c < s.x1; ++c) {
-      const double diff = static_cast<double>(t[c] - m[c]);
-      x.even[0] += diff * static_cast<double>(gx[c]);
-      y.even[0] += diff * static_cast<double>(gy[c]);
-    }
-  }
-  *bx = x.total();
-  *by = y.total();
+    const int32_t p = (c - s.x0) & (kPartialSums - 1);
+    x[p] += tx;
+    y[p] += ty;
+  });
+  *bx = totalOf(x);
+  *by = totalOf(y);
 }
 
 // The structure tensor's sums of the float products dX dX, dX dY and dY dY.
-void structureTensor(const float* dX, const float* dY, int32_t side, const WindowClip& s, double* gxx, double* gxy,
-                     double* gyy) {
-  PartialSums xx;
-  PartialSums xy;
-  PartialSums yy;
-  for (int32_t r = s.y0; r < s.y1; ++r) {
-    const float* a = dX + r * side;
-    const float* b = dY + r * side;
-    int32_t c = s.x0;
-    for (; c + 4 <= s.x1; c += 4) {
-      F32x2 a0, a1, b0, b1;
-      std::memcpy(&a0, a + c, sizeof a0);
-      std::memcpy(&a1, a + c + 2, sizeof a1);
-      std::memcpy(&b0, b + c, sizeof b0);
-      std::memcpy(&b1, b + c + 2, sizeof b1);
-      xx.even += __builtin_convertvector(a0 * a0, F64x2);
-      xx.odd += __builtin_convertvector(a1 * a1, F64x2);
-      xy.even += __builtin_convertvector(a0 * b0, F64x2);
-      xy.odd += __builtin_convertvector(a1 * b1, F64x2);
-      yy.even += __builtin_convertvector(b0 * b0, F64x2);
-      yy.odd += __builtin_convertvector(b1 * b1, F64x2);
+void structureTensorReference(const float* dX, const float* dY, int32_t side, const WindowClip& s, double* gxx,
+                              double* gxy, double* gyy) {
+  double xx[kPartialSums] = {};
+  double xy[kPartialSums] = {};
+  double yy[kPartialSums] = {};
+  forWindowPairs(s, [&](int32_t r, int32_t c, bool pair) {
+    const float a = dX[r * side + c];
+    const float b = dY[r * side + c];
+    double txx = static_cast<double>(a * a);
+    double txy = static_cast<double>(a * b);
+    double tyy = static_cast<double>(b * b);
+    if (pair) {
+      const float a1 = dX[(r + 1) * side + c];
+      const float b1 = dY[(r + 1) * side + c];
+      txx += static_cast<double>(a1 * a1);
+      txy += static_cast<double>(a1 * b1);
+      tyy += static_cast<double>(b1 * b1);
     }
-    for (; c < s.x1; ++c) {
-      xx.even[0] += static_cast<double>(a[c] * a[c]);
-      xy.even[0] += static_cast<double>(a[c] * b[c]);
-      yy.even[0] += static_cast<double>(b[c] * b[c]);
-    }
-  }
-  *gxx = xx.total();
-  *gxy = xy.total();
-  *gyy = yy.total();
+    const int32_t p = (c - s.x0) & (kPartialSums - 1);
+    xx[p] += txx;
+    xy[p] += txy;
+    yy[p] += tyy;
+  });
+  *gxx = totalOf(xx);
+  *gxy = totalOf(xy);
+  *gyy = totalOf(yy);
 }
 
-template <Sampler Sample>
-void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
-                int32_t level, const LumaLevel& previous, const LumaLevel& current) {
+// What one path of the step runs: the sampler, the window sums, and the fused row for
+// unclipped 9 x 9 windows (none where the machine has no faster one).
+struct StepPath {
+  Sampler sample;
+  decltype(&mismatchReference) mismatch;
+  decltype(&structureTensorReference) structureTensor;
+  FullWindowMismatch fullWindow;
+  lucas_kanade::FullWindowTemplate fullTemplate;
+};
+
+// Scharr derivatives scaled by 1/32 on the template window's interior of the margin
+// patch, and the template values, stored by window index.
+void derivatives(const float* patch, int32_t margin, const WindowClip& t, int32_t side, float* templ, float* dX,
+                 float* dY) {
+  for (int32_t r = t.y0; r < t.y1; ++r) {
+    // Patch column c - x0 + 1 holds window column c; patch row r - y0 + 1 window row r.
+    const int32_t shift = 1 - t.x0;
+    const float* up = patch + (r - t.y0) * margin;
+    const float* mid = up + margin;
+    const float* down = mid + margin;
+    for (int32_t cw = t.x0; cw < t.x1; ++cw) {
+      const int32_t c = cw + shift;
+      const float sRight = (3.0f / 32.0f) * (up[c + 1] + down[c + 1]) + (10.0f / 32.0f) * mid[c + 1];
+      const float sLeft = (3.0f / 32.0f) * (up[c - 1] + down[c - 1]) + (10.0f / 32.0f) * mid[c - 1];
+      const float tLeft = down[c - 1] - up[c - 1];
+      const float tMid = down[c] - up[c];
+      const float tRight = down[c + 1] - up[c + 1];
+      dX[r * side + cw] = sRight - sLeft;
+      dY[r * side + cw] = (3.0f / 32.0f) * (tLeft + tRight) + (10.0f / 32.0f) * tMid;
+      templ[r * side + cw] = mid[c];
+    }
+  }
+}
+
+void trackLevel(const StepPath& path, Feature* features, int32_t* status, int32_t count,
+                const LucasKanadeParameters& parameters, int32_t level, const LumaLevel& previous,
+                const LumaLevel& current) {
   const int32_t w = parameters.halfWindow;
   if (w < 1 || w > kMaxHalfWindow) {
     Debug::error(format("Lucas-Kanade: half window %d is outside 1 to %d", w, kMaxHalfWindow));
@@ -344,6 +385,8 @@ void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKa
   const float levelScale = std::ldexp(1.0f, level);
   const float toLevel = 1.0f / levelScale;
   const double minEigenvalue = parameters.minEigenvalue;
+  const FullWindowMismatch fullWindow = side == kFullSide ? path.fullWindow : nullptr;
+  const lucas_kanade::FullWindowTemplate fullTemplate = side == kFullSide ? path.fullTemplate : nullptr;
 
   for (int32_t i = 0; i < count; ++i) {
     if (status[i] != 1) continue;
@@ -363,32 +406,25 @@ void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKa
     }
     const float tcx = px + (static_cast<float>(t.x0 + t.x1) / 2.0f - static_cast<float>(w + 1));
     const float tcy = py + (static_cast<float>(t.y0 + t.y1) / 2.0f - static_cast<float>(w + 1));
-    if (Sample(previous, patch, margin, t.x1 - t.x0 + 2, t.y1 - t.y0 + 2, tcx, tcy) == -1) {
+    const bool templateFull = t.x0 == 0 && t.y0 == 0 && t.x1 == side && t.y1 == side;
+    // The full window's tensor, when the template row formed it.
+    double fullTensor[3];
+    bool haveFullTensor = false;
+    PatchOrigin o;
+    if (fullTemplate != nullptr && templateFull && patchOrigin(previous, margin, margin, tcx, tcy, &o) && o.ix >= 0 &&
+        o.iy >= 0 && static_cast<int64_t>(o.ix) + margin < previous.width &&
+        static_cast<int64_t>(o.iy) + margin < previous.height) {
+      fullTemplate(previous.pixels + static_cast<int64_t>(o.iy) * previous.stride + o.ix, previous.stride, o.fx, o.fy,
+                   templ, dX, dY, fullTensor);
+      haveFullTensor = true;
+    } else if (path.sample(previous, patch, margin, t.x1 - t.x0 + 2, t.y1 - t.y0 + 2, tcx, tcy) == -1) {
       lostBeforeIterating();
       continue;
+    } else {
+      derivatives(patch, margin, t, side, templ, dX, dY);
     }
     float gxPos = 2.0f * f.position.x;
     float gyPos = 2.0f * f.position.y;
-
-    // Scharr derivatives scaled by 1/32 on the interior, stored by window index.
-    for (int32_t r = t.y0; r < t.y1; ++r) {
-      // Patch column c - x0 + 1 holds window column c; patch row r - y0 + 1 window row r.
-      const int32_t shift = 1 - t.x0;
-      const float* up = patch + (r - t.y0) * margin;
-      const float* mid = up + margin;
-      const float* down = mid + margin;
-      for (int32_t cw = t.x0; cw < t.x1; ++cw) {
-        const int32_t c = cw + shift;
-        const float sRight = (3.0f / 32.0f) * (up[c + 1] + down[c + 1]) + (10.0f / 32.0f) * mid[c + 1];
-        const float sLeft = (3.0f / 32.0f) * (up[c - 1] + down[c - 1]) + (10.0f / 32.0f) * mid[c - 1];
-        const float tLeft = down[c - 1] - up[c - 1];
-        const float tMid = down[c] - up[c];
-        const float tRight = down[c + 1] - up[c + 1];
-        dX[r * side + cw] = sRight - sLeft;
-        dY[r * side + cw] = (3.0f / 32.0f) * (tLeft + tRight) + (10.0f / 32.0f) * tMid;
-        templ[r * side + cw] = mid[c];
-      }
-    }
 
     double minEig = 0.0;
     double gxx = 0.0;
@@ -410,15 +446,28 @@ void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKa
       }
       const float mcx = gxPos + (static_cast<float>(s.x0 + s.x1) / 2.0f - static_cast<float>(w + 1));
       const float mcy = gyPos + (static_cast<float>(s.y0 + s.y1) / 2.0f - static_cast<float>(w + 1));
-      if (Sample(current, moved, side, sw, sh, mcx, mcy) == -1) {
-        lost = true;
-        break;
-      }
       double bx = 0.0;
       double by = 0.0;
-      mismatch(templ, moved, dX, dY, side, s, &bx, &by);
+      if (fullWindow != nullptr && templateFull && sw == side && sh == side &&
+          patchOrigin(current, side, side, mcx, mcy, &o) && o.ix >= 0 && o.iy >= 0 &&
+          static_cast<int64_t>(o.ix) + side < current.width && static_cast<int64_t>(o.iy) + side < current.height) {
+        fullWindow(current.pixels + static_cast<int64_t>(o.iy) * current.stride + o.ix, current.stride, o.fx, o.fy,
+                   templ, dX, dY, &bx, &by);
+      } else {
+        if (path.sample(current, moved, side, sw, sh, mcx, mcy) == -1) {
+          lost = true;
+          break;
+        }
+        path.mismatch(templ, moved, dX, dY, side, s, &bx, &by);
+      }
       if (s.x0 != last.x0 || s.y0 != last.y0 || s.x1 != last.x1 || s.y1 != last.y1) {
-        structureTensor(dX, dY, side, s, &gxx, &gxy, &gyy);
+        if (haveFullTensor && sw == side && sh == side) {
+          gxx = fullTensor[0];
+          gxy = fullTensor[1];
+          gyy = fullTensor[2];
+        } else {
+          path.structureTensor(dX, dY, side, s, &gxx, &gxy, &gyy);
+        }
         const double d = gxx * gyy - gxy * gxy;
         if (d < DBL_EPSILON) {
           lost = true;
@@ -458,17 +507,79 @@ void trackLevel(Feature* features, int32_t* status, int32_t count, const LucasKa
   }
 }
 
+constexpr StepPath kReferencePath{&samplePatchBilinearReference, &mismatchReference, &structureTensorReference,
+                                  nullptr, nullptr};
+constexpr StepPath kLanesPath{&samplePatchBilinear, &mismatchReference, &structureTensorReference, nullptr, nullptr};
+
+void trackFeaturesPyramidalLK_C(Feature* features, int32_t* status, int32_t count,
+                                const LucasKanadeParameters& parameters, int32_t level, const LumaLevel& previous,
+                                const LumaLevel& current) {
+  trackLevel(kReferencePath, features, status, count, parameters, level, previous, current);
+}
+
+void trackFeaturesPyramidalLK_Lanes(Feature* features, int32_t* status, int32_t count,
+                                    const LucasKanadeParameters& parameters, int32_t level, const LumaLevel& previous,
+                                    const LumaLevel& current) {
+  trackLevel(kLanesPath, features, status, count, parameters, level, previous, current);
+}
+
+#ifdef STELMAR_LUCAS_KANADE_X86
+void trackFeaturesPyramidalLK_AVX2(Feature* features, int32_t* status, int32_t count,
+                                   const LucasKanadeParameters& parameters, int32_t level, const LumaLevel& previous,
+                                   const LumaLevel& current) {
+  static constexpr StepPath path{&samplePatchBilinear, &mismatchReference, &structureTensorReference,
+                                 &lucas_kanade::FullWindowMismatch_AVX2, &lucas_kanade::FullWindowTemplate_AVX2};
+  trackLevel(path, features, status, count, parameters, level, previous, current);
+}
+#define STELMAR_LANES "SSE2"
+#elif defined(__ARM_NEON) || defined(__ARM_NEON__)
+#define STELMAR_LANES "NEON"
+#else
+#define STELMAR_LANES "Lanes"
+#endif
+
+std::vector<LucasKanadeVariant> buildVariants() {
+  std::vector<LucasKanadeVariant> v = {
+      {"trackFeaturesPyramidalLK_C", true, &trackFeaturesPyramidalLK_C},
+      {"trackFeaturesPyramidalLK_" STELMAR_LANES, true, &trackFeaturesPyramidalLK_Lanes},
+  };
+#ifdef STELMAR_LUCAS_KANADE_X86
+  v.push_back({"trackFeaturesPyramidalLK_AVX2", lucas_kanade::cpuHasAvx2(), &trackFeaturesPyramidalLK_AVX2});
+#endif
+  return v;
+}
+
+// The step the entry point runs: the last supported variant, the list being ordered
+// from the reference to the widest instruction set.
+const LucasKanadeVariant& activeVariant() {
+  static const LucasKanadeVariant* const active = [] {
+    const LucasKanadeVariant* chosen = nullptr;
+    for (const LucasKanadeVariant& v : lucasKanadeVariants()) {
+      if (v.supported) chosen = &v;
+    }
+    return chosen;
+  }();
+  return *active;
+}
+
 }  // namespace
+
+const std::vector<LucasKanadeVariant>& lucasKanadeVariants() {
+  static const std::vector<LucasKanadeVariant> variants = buildVariants();
+  return variants;
+}
+
+const char* activeLucasKanade() { return activeVariant().name; }
 
 void trackFeaturesPyramidalLK(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
                               int32_t level, const LumaLevel& previous, const LumaLevel& current) {
-  trackLevel<&samplePatchBilinear>(features, status, count, parameters, level, previous, current);
+  activeVariant().track(features, status, count, parameters, level, previous, current);
 }
 
 void trackFeaturesPyramidalLKReference(Feature* features, int32_t* status, int32_t count,
                                        const LucasKanadeParameters& parameters, int32_t level,
                                        const LumaLevel& previous, const LumaLevel& current) {
-  trackLevel<&samplePatchBilinearReference>(features, status, count, parameters, level, previous, current);
+  trackFeaturesPyramidalLK_C(features, status, count, parameters, level, previous, current);
 }
 
 }  // namespace stelmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/Feature.h"
 #include "analysis/LumaLevel.h"
@@ -48,9 +49,23 @@ int32_t samplePatchBilinearReference(const LumaLevel& image, float* out, int32_t
 // of the two frames' pyramids, each with its own geometry.
 void trackFeaturesPyramidalLK(Feature* features, int32_t* status, int32_t count, const LucasKanadeParameters& parameters,
                               int32_t level, const LumaLevel& previous, const LumaLevel& current);
-// The same step sampling through samplePatchBilinearReference.
+// The same step one term at a time, sampling through samplePatchBilinearReference.
 void trackFeaturesPyramidalLKReference(Feature* features, int32_t* status, int32_t count,
                                        const LucasKanadeParameters& parameters, int32_t level,
                                        const LumaLevel& previous, const LumaLevel& current);
+
+// The compiled variants of the step, for the tests and benchmarks: the reference
+// (`..._C`) first, then from the portable lanes to the widest instruction set.
+using LucasKanadeFunction = void (*)(Feature* features, int32_t* status, int32_t count,
+                                     const LucasKanadeParameters& parameters, int32_t level,
+                                     const LumaLevel& previous, const LumaLevel& current);
+struct LucasKanadeVariant {
+  const char* name;
+  bool supported;  // whether this machine can run it
+  LucasKanadeFunction track;
+};
+const std::vector<LucasKanadeVariant>& lucasKanadeVariants();
+// The name of the variant trackFeaturesPyramidalLK runs.
+const char* activeLucasKanade();
 
 }  // namespace stelmar

@@ -4,6 +4,7 @@
 // step with windows inside, across and off the image.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -100,34 +101,55 @@ TEST(KernelEquivalenceTest, PatchSamplerEqualsTheReferenceInsideAcrossAndOffTheI
   }
 }
 
-TEST(KernelEquivalenceTest, LucasKanadeStepEqualsTheReferenceStep) {
-  std::mt19937 random(17);
-  for (int32_t round = 0; round < 60; ++round) {
-    const int32_t w = std::uniform_int_distribution<int32_t>(20, 81)(random) | 1;
-    const int32_t h = std::uniform_int_distribution<int32_t>(20, 61)(random);
-    const float sx = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
-    const float sy = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
-    Ref<RasterMonochrome> a = analysistest::texture(w, h, 0.0f, 0.0f, w + 3, static_cast<uint32_t>(round));
-    Ref<RasterMonochrome> b = analysistest::texture(w, h, sx, sy, w + 1, static_cast<uint32_t>(round));
-    std::vector<Feature> features;
-    for (int32_t i = 0; i < 40; ++i) {
-      // Positions near and past the edges too, so that clipped windows are exercised.
-      const float x = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(w) + 6.0f)(random);
-      const float y = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(h) + 6.0f)(random);
-      Feature f = Feature::create(x, y);
-      f.position = FloatPoint2D{x / 2.0f, y / 2.0f};
-      features.push_back(f);
+TEST(KernelEquivalenceTest, EveryLucasKanadeVariantEqualsTheReferenceStep) {
+  const std::vector<LucasKanadeVariant>& variants = lucasKanadeVariants();
+  ASSERT_GE(variants.size(), 2u);
+  EXPECT_STREQ(variants.front().name, "trackFeaturesPyramidalLK_C");
+  for (const LucasKanadeVariant& v : variants) {
+    if (!v.supported) {
+      std::printf("[ skipped  ] %s: this machine lacks its instruction set\n", v.name);
+      continue;
     }
-    std::vector<Feature> reference = features;
-    std::vector<int32_t> status(features.size(), 1);
-    std::vector<int32_t> referenceStatus = status;
-    trackFeaturesPyramidalLK(features.data(), status.data(), static_cast<int32_t>(features.size()),
-                             LucasKanadeParameters{}, 0, levelOf(*a), levelOf(*b));
-    trackFeaturesPyramidalLKReference(reference.data(), referenceStatus.data(), static_cast<int32_t>(reference.size()),
-                                      LucasKanadeParameters{}, 0, levelOf(*a), levelOf(*b));
-    ASSERT_EQ(status, referenceStatus);
-    ASSERT_EQ(std::memcmp(features.data(), reference.data(), features.size() * sizeof(Feature)), 0) << round;
+    SCOPED_TRACE(v.name);
+    std::mt19937 random(17);
+    for (int32_t round = 0; round < 80; ++round) {
+      const int32_t w = std::uniform_int_distribution<int32_t>(20, 81)(random) | 1;
+      const int32_t h = std::uniform_int_distribution<int32_t>(20, 61)(random);
+      const float sx = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+      const float sy = std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+      Ref<RasterMonochrome> a = analysistest::texture(w, h, 0.0f, 0.0f, w + 3, static_cast<uint32_t>(round));
+      Ref<RasterMonochrome> b = analysistest::texture(w, h, sx, sy, w + 1, static_cast<uint32_t>(round));
+      // Mostly the usual 9 x 9 window, whose unclipped windows take the fused rows; the
+      // others take the general sampler and sums.
+      LucasKanadeParameters parameters;
+      parameters.halfWindow = round % 4 == 3 ? 2 + round % 7 : 4;
+      std::vector<Feature> features;
+      for (int32_t i = 0; i < 40; ++i) {
+        // Positions near and past the edges too, so that clipped windows are exercised.
+        const float x = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(w) + 6.0f)(random);
+        const float y = std::uniform_real_distribution<float>(-6.0f, static_cast<float>(h) + 6.0f)(random);
+        Feature f = Feature::create(x, y);
+        f.position = FloatPoint2D{x / 2.0f, y / 2.0f};
+        features.push_back(f);
+      }
+      std::vector<Feature> reference = features;
+      std::vector<int32_t> status(features.size(), 1);
+      std::vector<int32_t> referenceStatus = status;
+      v.track(features.data(), status.data(), static_cast<int32_t>(features.size()), parameters, 0, levelOf(*a),
+              levelOf(*b));
+      trackFeaturesPyramidalLKReference(reference.data(), referenceStatus.data(),
+                                        static_cast<int32_t>(reference.size()), parameters, 0, levelOf(*a),
+                                        levelOf(*b));
+      ASSERT_EQ(status, referenceStatus) << round;
+      ASSERT_EQ(std::memcmp(features.data(), reference.data(), features.size() * sizeof(Feature)), 0) << round;
+    }
   }
+  // The entry point runs the widest variant this machine has.
+  const LucasKanadeVariant* widest = nullptr;
+  for (const LucasKanadeVariant& v : variants) {
+    if (v.supported) widest = &v;
+  }
+  EXPECT_STREQ(activeLucasKanade(), widest->name);
 }
 
 }  // namespace

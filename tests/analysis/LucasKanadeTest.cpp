@@ -1,7 +1,10 @@
 // The tracking kernel one level at a time, and the tracking step over whole pyramids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "AnalysisTestSupport.h"
@@ -142,6 +145,64 @@ TEST(LucasKanadeTest, NonFiniteAndFarOffPositionsAreLostWithoutReadingTheImage) 
         trackFeaturesPyramidalLK(features.data(), status.data(), 3, wide, 0, levelOf(*a), levelOf(*a));
       },
       "Lucas-Kanade: half window 16 is outside 1 to 15");
+}
+
+// Levels 0 to 3 of a texture shifted by (dx, dy), each made by halving the one above.
+std::vector<Ref<RasterMonochrome>> halvedLevels(int32_t width, int32_t height, float dx, float dy) {
+  std::vector<Ref<RasterMonochrome>> levels{texture(width, height, dx, dy)};
+  for (int32_t k = 1; k <= 3; ++k) {
+    const RasterMonochrome& from = *levels.back();
+    Ref<RasterMonochrome> level = RasterMonochrome::newWithStride(from.width() / 2, from.height() / 2, from.width() / 2);
+    resampleLuma(levelOf(from), LumaTarget{level->data(), level->width(), level->height(), level->stride()});
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+TEST(LucasKanadeTest, TracksSubPixelShiftsThroughFourLevelsWithinAFiftiethOfAPixel) {
+  // Shifts of 0.3 to 6 px along (0.8, -0.6) over 120 points; the median error of the
+  // step is about 0.017 px (the peer's kernel's on the same texture is the same), and
+  // byte rounding of the texture keeps it from getting much smaller. A fiftieth of a
+  // pixel fails a kernel that loses the sub-pixel part anywhere (a pixel-centre shift,
+  // a rounded weight, a derivative off by its scale).
+  const std::vector<Ref<RasterMonochrome>> from = halvedLevels(480, 320, 0.0f, 0.0f);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> x(80.0f, 400.0f);
+  std::uniform_real_distribution<float> y(60.0f, 260.0f);
+  std::vector<FloatPoint2D> at;
+  for (int32_t i = 0; i < 120; ++i) at.push_back({x(random), y(random)});
+  std::vector<float> errors;
+  int32_t lost = 0;
+  for (const float shift : {0.3f, 0.7f, 1.5f, 2.5f, 3.7f, 4.4f, 6.0f}) {
+    const float dx = shift * 0.8f;
+    const float dy = -shift * 0.6f;
+    const std::vector<Ref<RasterMonochrome>> to = halvedLevels(480, 320, dx, dy);
+    std::vector<Feature> features;
+    for (const FloatPoint2D& p : at) {
+      Feature f = Feature::create(p.x, p.y);
+      f.position = FloatPoint2D{p.x / 16.0f, p.y / 16.0f};
+      features.push_back(f);
+    }
+    std::vector<int32_t> status(features.size(), 1);
+    for (int32_t level = 3; level >= 0; --level) {
+      trackFeaturesPyramidalLK(features.data(), status.data(), static_cast<int32_t>(features.size()),
+                               LucasKanadeParameters{}, level, levelOf(*from[static_cast<size_t>(level)]),
+                               levelOf(*to[static_cast<size_t>(level)]));
+    }
+    for (size_t i = 0; i < features.size(); ++i) {
+      if (status[i] != 1) {
+        ++lost;
+        continue;
+      }
+      errors.push_back(std::hypot(features[i].position.x - (at[i].x + dx), features[i].position.y - (at[i].y + dy)));
+    }
+  }
+  EXPECT_EQ(lost, 0);
+  ASSERT_FALSE(errors.empty());
+  std::nth_element(errors.begin(), errors.begin() + static_cast<long>(errors.size() / 2), errors.end());
+  const float median = errors[errors.size() / 2];
+  std::printf("median tracking error %.5f px over %zu tracks\n", static_cast<double>(median), errors.size());
+  EXPECT_LT(median, 0.02f);
 }
 
 // A pyramid whose levels have odd widths and rows padded past them.
