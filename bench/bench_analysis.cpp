@@ -231,6 +231,9 @@ cv::Mat matOf(const RasterMonochrome& r) {
 }
 
 const cv::TermCriteria kCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 4, 0.03);
+// Our threshold 2.0 in OpenCV's units: its derivatives are 32 times the gradient and its
+// gradient sums are scaled by 2^-20, so its per-pixel minimum eigenvalue is ours / 1024.
+constexpr double kMinEigenvalue = 2.0 / 1024.0;
 
 void BM_LucasKanade_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
@@ -247,7 +250,7 @@ void BM_LucasKanade_OpenCV(benchmark::State& state) {
   std::vector<uint8_t> status;
   std::vector<float> error;
   for (auto _ : state) {
-    cv::calcOpticalFlowPyrLK(pa, pb, from, to, status, error, cv::Size(9, 9), 3, kCriteria, 0, 2.0 / 81.0 / 1000.0);
+    cv::calcOpticalFlowPyrLK(pa, pb, from, to, status, error, cv::Size(9, 9), 3, kCriteria, 0, kMinEigenvalue);
     benchmark::DoNotOptimize(to.data());
   }
 }
@@ -309,6 +312,10 @@ void reportAccuracy() {
   Ref<RasterPyramidImage> pa = pyramidOf(a);
   std::vector<float> ours;
   std::vector<float> theirs;
+  // On the points both kept: OpenCV drops a point whose level-0 eigenvalue fails, ours
+  // keeps tracking it and marks the level.
+  std::vector<float> oursShared;
+  std::vector<float> theirsShared;
   int32_t oursLost = 0;
   int32_t theirsLost = 0;
   for (const float shift : {0.3f, 0.7f, 1.5f, 2.5f, 3.7f, 4.4f, 6.0f}) {
@@ -322,7 +329,8 @@ void reportAccuracy() {
     std::vector<cv::Point2f> to;
     std::vector<uint8_t> cvStatus;
     std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(matOf(*a), matOf(*b), from, to, cvStatus, error, cv::Size(9, 9), 3, kCriteria);
+    cv::calcOpticalFlowPyrLK(matOf(*a), matOf(*b), from, to, cvStatus, error, cv::Size(9, 9), 3, kCriteria, 0,
+                             kMinEigenvalue);
     for (size_t i = 0; i < at.size(); ++i) {
       const float ex = features[i].position.x - (at[i].x + dx);
       const float ey = features[i].position.y - (at[i].y + dy);
@@ -330,6 +338,10 @@ void reportAccuracy() {
       const float cx = to[i].x - (at[i].x + dx);
       const float cy = to[i].y - (at[i].y + dy);
       if (cvStatus[i] != 0) theirs.push_back(std::sqrt(cx * cx + cy * cy)); else ++theirsLost;
+      if (status[i] == 1 && cvStatus[i] != 0) {
+        oursShared.push_back(ours.back());
+        theirsShared.push_back(theirs.back());
+      }
     }
   }
   const auto median = [](std::vector<float> v) {
@@ -337,8 +349,12 @@ void reportAccuracy() {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  std::printf("Lucas-Kanade median error over shifts 0.3 to 6 px: ours %.5f px (%d lost), OpenCV %.5f px (%d lost)\n",
-              static_cast<double>(median(ours)), oursLost, static_cast<double>(median(theirs)), theirsLost);
+  std::printf("Lucas-Kanade median error over shifts 0.3 to 6 px: ours (%s) %.5f px (%d lost), "
+              "OpenCV %.5f px (%d lost)\n",
+              activeLucasKanade(), static_cast<double>(median(ours)), oursLost, static_cast<double>(median(theirs)),
+              theirsLost);
+  std::printf("Lucas-Kanade median error on the %zu points both kept: ours %.5f px, OpenCV %.5f px\n",
+              oursShared.size(), static_cast<double>(median(oursShared)), static_cast<double>(median(theirsShared)));
 }
 #else
 void reportAccuracy() { std::printf("OpenCV not found: no accuracy comparison\n"); }
