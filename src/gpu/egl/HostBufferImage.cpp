@@ -161,6 +161,11 @@ UploadedBufferImage::UploadedBufferImage(Context& context, int32_t width, int32_
   adoptPlaneZero();
 }
 
+TextureBase& UploadedBufferImage::plane(int32_t index) {
+  if (index < 0 || index >= planeCount()) Debug::error(stelmar::format("UploadedBufferImage has no plane %d", index));
+  return *planes_[index];
+}
+
 std::unique_ptr<UploadedBufferImage> UploadedBufferImage::createRgba(Context& context, int32_t width, int32_t height) {
   return std::unique_ptr<UploadedBufferImage>(new UploadedBufferImage(context, width, height, Rgba{}));
 }

@@ -105,8 +105,9 @@ class UploadedBufferImage final : public HostBufferImage {
   // The one plane of an RGBA buffer.
   static std::unique_ptr<UploadedBufferImage> createRgba(Context& context, int32_t width, int32_t height);
 
-  int32_t planeCount() const override { return static_cast<int32_t>(planes_[1] ? 2 : 1); }
-  TextureBase& plane(int32_t index) override { return *planes_[index == 0 ? 0 : 1]; }
+  int32_t planeCount() const override { return planes_[1] ? 2 : 1; }
+  // Raises for a plane the view does not have.
+  TextureBase& plane(int32_t index) override;
   // A view of the other kind of buffer raises.
   void refresh(GraphicBufferYuv420Semiplanar& raster) override;
   void writeBack(GraphicBufferYuv420Semiplanar& raster) override;
