@@ -14,6 +14,8 @@ namespace stelmar {
 namespace {
 
 constexpr int32_t kRefinePasses = 10;
+// Passes that find the input row of an inverse-mapped point (inverseMapThrough).
+constexpr int32_t kRowPasses = 2;
 constexpr float kRefineDistance = 0.001f;
 
 std::unique_ptr<TransformSequence> requireRows(std::unique_ptr<TransformSequence> rows, const char* message) {
@@ -272,11 +274,23 @@ FloatPoint2D CameraWarp::inverseMapThrough(FloatPoint2D p, float f, const Transf
   if (LensCorrection::isPartial(lens)) {
     q = LensDistortion::undistortPoint(lens, p / f, FloatPoint2D::zero(), 1.0f - LensCorrection::strength(lens)) * f;
   }
-  const FloatPoint2D centre = FloatPoint2D::negate(translationRows_->mapPoint(FloatPoint2D::zero(), f, true, q.y));
   const FloatPoint2D r = FloatTransform3D::projectPoint2D(inverseMatrix, q, f);
-  FloatPoint2D s = inverseRows.mapPoint(r, f, true, q.y - centre.y);
-  if (LensCorrection::isActive(lens)) {
-    s = LensDistortion::distortPoint(lens, s / f, centre / f, 1.0f) * f;
+  // A row's transform belongs to the input row the point comes from, the row at which
+  // the forward mapping samples it. That row depends on the row's own transform, so it
+  // is found by fixed-point passes from the row of r (the point without its row
+  // transform): each pass shrinks the row's error by the rows' shift per row, a few
+  // thousandths at the rates of a hand-held camera. Taking the output row instead put
+  // the row's instant off by the correction's vertical shift (a quarter of a millisecond
+  // for a shake of 3.5 pixels over a readout of 30 ms over 360 rows).
+  float row = r.y;
+  FloatPoint2D s = r;
+  for (int32_t pass = 0; pass < kRowPasses; ++pass) {
+    const FloatPoint2D centre = FloatPoint2D::negate(translationRows_->mapPoint(FloatPoint2D::zero(), f, true, row));
+    s = inverseRows.mapPoint(r, f, true, row - centre.y);
+    if (LensCorrection::isActive(lens)) {
+      s = LensDistortion::distortPoint(lens, s / f, centre / f, 1.0f) * f;
+    }
+    row = s.y;
   }
   return s;
 }

@@ -183,8 +183,8 @@ TEST(GyroStabilization, StillCameraHoldsStill) {
     // Output pixels, the RMS of both axes over the frames after settling. The estimator
     // reads identical frames as exactly still and is good to about 0.01 px per patch
     // on byte-rounded resamplings, so a floor of 0.05 px is the library's own. Measured
-    // 0.049 px at latency 0 and 0.040 px at latency 30, moving at the frequencies of the
-    // shake (the input moves 3.4 px per frame).
+    // 0.013 px at latency 0 and 0.012 px at latency 30 (the input moves 3.4 px per
+    // frame); the same clip without a readout measures 0.008 px.
     EXPECT_LT(m.rms, 0.05) << latency;
   }
 }

@@ -81,11 +81,31 @@ TEST(CameraWarpTest, RowsVaryTheMappingFromTopToBottom) {
   expectNear(warp.mapPoint({0.0f, -300.0f}, kDepth), {0.0f, -300.0f}, kTolerance, "top row");
   expectNear(warp.mapPoint({0.0f, 0.0f}, kDepth), {5.0f, 2.0f}, kTolerance, "centre row");
   expectNear(warp.mapPoint({0.0f, 300.0f}, kDepth), {10.0f, 304.0f}, kTolerance, "bottom row");
-  // Each output is sampled at the row of the point handed in, so one inverse pass misses
-  // by the change of the rows over the shift; the refined inverse closes the gap.
+  // Each output is sampled at the row of the point handed in; the refined inverse meets
+  // the target within its own stopping distance.
   const FloatPoint2D target{100.0f, 120.0f};
   const FloatPoint2D refined = warp.inverseMapPoint(target, kDepth, true);
   expectNear(warp.mapPoint(refined, kDepth), target, 2e-3f, "refined inverse");
+}
+
+// The inverse takes each row's transform at the input row the point comes from, the row
+// at which the forward mapping samples it, not at the output row: a correction that
+// pitches by 0.02 rad moves the picture 20 pixels, and rows that yaw 0.04 rad and pitch
+// 0.01 rad from top to bottom change by 0.067 pixels per row, so the output row misses
+// by about 1.3 pixels. Tolerance 0.02 px: the fixed-point passes leave the rows' change
+// over the last pass's row error (under 0.01 px here).
+TEST(CameraWarpTest, InverseSamplesTheRowsAtTheInputRow) {
+  std::unique_ptr<CameraWarp> warp =
+      CameraWarp::fromSimilarity(FloatVector3D::zero(), Quaternion::fromEulerAngles(0.02f, 0.0f, 0.0f), 1.0f);
+  warp->setRotationRows(TransformSequence::fromRotations(
+      {Quaternion::fromEulerAngles(-0.005f, -0.02f, 0.0f), Quaternion::identity(),
+       Quaternion::fromEulerAngles(0.005f, 0.02f, 0.0f)}, 800.0f, 600.0f));
+  const std::vector<FloatPoint2D> targets = {{0.0f, 0.0f}, {-250.0f, -200.0f}, {300.0f, 150.0f}, {120.0f, 260.0f}};
+  const std::vector<FloatPoint2D> sources = warp->inverseMapPoints(targets, kDepth);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    expectNear(warp->mapPoint(sources[i], kDepth), targets[i], 0.02f, "forward of the inverse");
+    expectNear(warp->inverseMapPoint(targets[i], kDepth, false), sources[i], kTolerance, "one point");
+  }
 }
 
 TEST(CameraWarpTest, PartialLensWithFullStrengthOnlyUndistorts) {
