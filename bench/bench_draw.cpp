@@ -68,11 +68,14 @@ void BM_RgbToYuv_Stelmar(benchmark::State& state) {
 }
 BENCHMARK(BM_RgbToYuv_Stelmar)->Unit(benchmark::kMicrosecond);
 
+// The resizes draw into targets made once, as cv::resize writes into its sized Mat;
+// resize() is the same draw into a target it makes per call.
 void BM_ResizeLuma_Stelmar(benchmark::State& state) {
   Ref<RasterYuv420Semiplanar> frame = testFrame();
+  Ref<RasterMonochrome> small = RasterMonochrome::create(1280, 720);
   for (auto _ : state) {
-    Ref<Image> small = frame->luma()->resize({1280, 720}, true);
-    benchmark::DoNotOptimize(small.get());
+    DrawState::create(small.get()).setInputImage(frame->luma().get()).setInterpolate(true).draw();
+    benchmark::DoNotOptimize(small->data());
   }
 }
 BENCHMARK(BM_ResizeLuma_Stelmar)->Unit(benchmark::kMicrosecond);
@@ -82,9 +85,10 @@ void BM_ResizeChroma_Stelmar(benchmark::State& state) {
   // A full-size UV plane, as the monochrome one: 1920 x 1080 pairs to 1280 x 720.
   Ref<RasterUv> uv = RasterUv::create(kWidth, kHeight);
   fillPattern(uv->data(), static_cast<size_t>(uv->buffer()->size()));
+  Ref<RasterUv> small = RasterUv::create(1280, 720);
   for (auto _ : state) {
-    Ref<Image> small = uv->resize({1280, 720}, true);
-    benchmark::DoNotOptimize(small.get());
+    DrawState::create(small.get()).setInputImage(uv.get()).setInterpolate(true).draw();
+    benchmark::DoNotOptimize(small->data());
   }
 }
 BENCHMARK(BM_ResizeChroma_Stelmar)->Unit(benchmark::kMicrosecond);
@@ -127,13 +131,15 @@ void BM_YuvCopy_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_YuvCopy_Memcpy)->Unit(benchmark::kMicrosecond);
 
 
-// Conversions to grey and RGBA, a transformed draw, flips and crops: ours through the
-// rasters' own calls (which allocate their result, as a caller sees them), the peers into
-// buffers allocated once before the loop.
+// Conversions to grey and RGBA, a transformed draw, flips and crops, the peers into
+// buffers allocated once before the loop. Ours write into a target made once where the
+// library has a call for it (a draw, convertInto), else through the rasters' own calls,
+// which allocate their result, as a caller sees them.
 void BM_Nv12ToGrey_Stelmar(benchmark::State& state) {
   Ref<RasterYuv420Semiplanar> frame = testFrame();
+  Ref<RasterMonochrome> grey = RasterMonochrome::create(kWidth, kHeight);
   for (auto _ : state) {
-    Ref<RasterMonochrome> grey = RasterMonochrome::convertFrom(frame.get());
+    DrawState::create(grey.get()).setInputImage(frame.get()).draw();
     benchmark::DoNotOptimize(grey->data());
   }
 }
@@ -171,8 +177,9 @@ BENCHMARK(BM_RgbaToGrey_Stelmar)->Unit(benchmark::kMicrosecond);
 
 void BM_Nv12ToRgba_Stelmar(benchmark::State& state) {
   Ref<RasterYuv420Semiplanar> frame = testFrame();
+  Ref<RasterRgba> rgba = RasterRgba::create(kWidth, kHeight);
   for (auto _ : state) {
-    Ref<RasterRgba> rgba = RasterRgba::convertFrom(frame.get());
+    RasterRgba::convertInto(frame.get(), *rgba);
     benchmark::DoNotOptimize(rgba->data());
   }
 }
@@ -180,8 +187,9 @@ BENCHMARK(BM_Nv12ToRgba_Stelmar)->Unit(benchmark::kMicrosecond);
 
 void BM_RgbToRgba_Stelmar(benchmark::State& state) {
   Ref<RasterRgb> rgb = RasterRgb::convertFrom(testFrame().get());
+  Ref<RasterRgba> rgba = RasterRgba::create(kWidth, kHeight);
   for (auto _ : state) {
-    Ref<RasterRgba> rgba = RasterRgba::convertFrom(rgb.get());
+    RasterRgba::convertInto(rgb.get(), *rgba);
     benchmark::DoNotOptimize(rgba->data());
   }
 }

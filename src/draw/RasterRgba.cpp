@@ -1,8 +1,10 @@
 #include "draw/RasterRgba.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/Debug.h"
+#include "base/Format.h"
 #include "draw/ColorRows.h"
 #include "draw/ImageFile.h"
 #include "draw/PixelWriter.h"
@@ -26,37 +28,59 @@ Ref<RasterRgba> RasterRgba::convertFrom(Image* image) {
     Debug::error("Unsupported image type in RasterRgba convertFrom");
   }
   Ref<RasterRgba> result = create(raster->width(), raster->height());
-  const int32_t w = result->width();
-  if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(raster)) {
-    for (int32_t y = 0; y < result->height(); ++y) yuvRowToRgba(yuv->luma()->row(y), yuv->chromaRow(y), result->row(y), w);
-    return result;
+  convertRows(*raster, *result);
+  return result;
+}
+
+void RasterRgba::convertInto(Image* image, RasterRgba& target) {
+  auto* raster = dynamic_cast<RasterImage*>(image);
+  if (raster == nullptr) {
+    Debug::error("Unsupported image type in RasterRgba convertInto");
   }
-  if (auto* rgb = dynamic_cast<RasterRgb*>(raster)) {
-    for (int32_t y = 0; y < result->height(); ++y) rgbRowToRgba(rgb->row(y), result->row(y), w);
-    return result;
+  if (raster->width() != target.width() || raster->height() != target.height()) {
+    Debug::error(format("RasterRgba convertInto: a %d x %d image into a %d x %d raster", raster->width(),
+                        raster->height(), target.width(), target.height()));
   }
-  if (auto* grey = dynamic_cast<RasterMonochrome*>(raster)) {
-    for (int32_t y = 0; y < result->height(); ++y) {
+  if (raster == &target) return;
+  if (auto* same = dynamic_cast<RasterRgba*>(raster)) {
+    const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+    for (int32_t y = 0; y < target.height() && rowBytes > 0; ++y) std::memmove(target.row(y), same->row(y), rowBytes);
+    return;
+  }
+  convertRows(*raster, target);
+}
+
+void RasterRgba::convertRows(RasterImage& raster, RasterRgba& result) {
+  const int32_t w = result.width();
+  if (auto* yuv = dynamic_cast<RasterYuv420Semiplanar*>(&raster)) {
+    for (int32_t y = 0; y < result.height(); ++y) yuvRowToRgba(yuv->luma()->row(y), yuv->chromaRow(y), result.row(y), w);
+    return;
+  }
+  if (auto* rgb = dynamic_cast<RasterRgb*>(&raster)) {
+    for (int32_t y = 0; y < result.height(); ++y) rgbRowToRgba(rgb->row(y), result.row(y), w);
+    return;
+  }
+  if (auto* grey = dynamic_cast<RasterMonochrome*>(&raster)) {
+    for (int32_t y = 0; y < result.height(); ++y) {
       const uint8_t* __restrict in = grey->row(y);
-      uint8_t* __restrict out = result->row(y);
+      uint8_t* __restrict out = result.row(y);
       for (int32_t x = 0; x < w; ++x, out += 4) {
         out[0] = out[1] = out[2] = in[x];
         out[3] = 255;
       }
     }
-    return result;
+    return;
   }
-  PixelWriter writer(*result, 4);
-  raster->forEachPixelRgb(PixelCallbackRgb{[](ColorRgb c, void* context) {
-                                             uint8_t* p = static_cast<PixelWriter*>(context)->next();
-                                             if (p == nullptr) return;
-                                             p[0] = c.r;
-                                             p[1] = c.g;
-                                             p[2] = c.b;
-                                             p[3] = 255;
-                                           },
-                                           &writer, Owner::Stack});
-  return result;
+  PixelWriter writer(result, 4);
+  raster.forEachPixelRgb(PixelCallbackRgb{[](ColorRgb c, void* context) {
+                                            uint8_t* p = static_cast<PixelWriter*>(context)->next();
+                                            if (p == nullptr) return;
+                                            p[0] = c.r;
+                                            p[1] = c.g;
+                                            p[2] = c.b;
+                                            p[3] = 255;
+                                          },
+                                          &writer, Owner::Stack});
 }
 
 ColorRgba RasterRgba::getPixel(int32_t x, int32_t y) const {

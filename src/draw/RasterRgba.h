@@ -15,6 +15,9 @@ class RasterRgba : public PackedRasterKind<RasterRgba, 4> {
   static Ref<RasterRgba> open(const std::string& path);
   // A copy for a RasterRgba, else every pixel converted with alpha 255.
   static Ref<RasterRgba> convertFrom(Image* image);
+  // The same pixels into a raster of the image's size that the caller made (its row
+  // padding is left alone), for a caller that converts frame after frame.
+  static void convertInto(Image* image, RasterRgba& target);
 
   ColorRgba getPixel(int32_t x, int32_t y) const;
   void setPixel(int32_t x, int32_t y, ColorRgba value);
@@ -38,6 +41,9 @@ class RasterRgba : public PackedRasterKind<RasterRgba, 4> {
  private:
   friend class PackedRasterKind<RasterRgba, 4>;
   using PackedRasterKind::PackedRasterKind;
+
+  // Another kind's pixels into result, of the same size.
+  static void convertRows(RasterImage& raster, RasterRgba& result);
 };
 
 }  // namespace stelmar

@@ -19,6 +19,7 @@
 #include "draw/RasterRgb.h"
 #include "draw/RasterRgba.h"
 #include "draw/RasterUv.h"
+#include "draw/RasterYuv420Semiplanar.h"
 
 namespace stelmar {
 namespace {
@@ -303,6 +304,37 @@ TEST(RasterKindsTest, ConversionsBetweenKinds) {
   EXPECT_EQ(bgr->getPixel(0, 0), ColorRgb(0, 0, 255));
   EXPECT_EQ(rgb->getPixel(0, 0), ColorRgb(255, 0, 0));
   EXPECT_EQ(rgba->toBgra()->getPixel(0, 0), ColorRgba(0, 0, 255, 255));
+}
+
+// convertInto writes what convertFrom makes, from every kind (each with its own row
+// path, the UV plane through the per-pixel one), into a target with padded rows whose
+// padding it leaves alone; another size or a non-raster is refused.
+TEST(RasterKindsTest, ConvertIntoGivesConvertFromPixels) {
+  constexpr int32_t kW = 37;
+  constexpr int32_t kH = 5;
+  Ref<RasterYuv420Semiplanar> frame = RasterYuv420Semiplanar::create(kW, kH);
+  for (int64_t i = 0; i < frame->luma()->buffer()->size(); ++i) frame->luma()->data()[i] = static_cast<uint8_t>(i * 13);
+  for (int64_t i = 0; i < frame->chroma()->buffer()->size(); ++i) frame->chroma()->data()[i] = static_cast<uint8_t>(i * 7 + 3);
+  Ref<RasterRgb> rgb = RasterRgb::convertFrom(frame.get());
+  Ref<RasterMonochrome> grey = RasterMonochrome::convertFrom(rgb.get());
+  Ref<RasterUv> uv = RasterUv::convertFrom(rgb.get());
+  Ref<RasterRgba> rgba = RasterRgba::convertFrom(rgb.get());
+  const std::vector<std::pair<const char*, Image*>> kinds = {
+      {"yuv", frame.get()}, {"rgb", rgb.get()}, {"grey", grey.get()}, {"uv", uv.get()}, {"rgba", rgba.get()}};
+  for (const auto& [name, image] : kinds) {
+    SCOPED_TRACE(name);
+    Ref<RasterRgba> expected = RasterRgba::convertFrom(image);
+    Ref<RasterRgba> target = RasterRgba::newWithStride(kW, kH, kW * 4 + 12);
+    std::memset(target->data(), 0xA5, static_cast<size_t>(target->buffer()->size()));
+    RasterRgba::convertInto(image, *target);
+    for (int32_t y = 0; y < kH; ++y) {
+      ASSERT_EQ(std::memcmp(target->row(y), expected->row(y), kW * 4), 0) << "row " << y;
+      for (int32_t i = kW * 4; i < target->stride(); ++i) ASSERT_EQ(target->row(y)[i], 0xA5) << "padding of row " << y;
+    }
+  }
+  Ref<RasterRgba> small = RasterRgba::create(kW - 1, kH);
+  EXPECT_RAISES(RasterRgba::convertInto(rgb.get(), *small), "RasterRgba convertInto: a 37 x 5 image into a 36 x 5 raster");
+  EXPECT_RAISES(RasterRgba::convertInto(nullptr, *small), "Unsupported image type in RasterRgba convertInto");
 }
 
 TEST(RasterKindsTest, MonochromeDrawsGreyIntoRgbAndNeutralIntoUv) {
