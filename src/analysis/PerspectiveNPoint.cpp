@@ -38,6 +38,13 @@ double largestSpread(int32_t n, const FloatPoint2D* points, double focalLength, 
   return largest;
 }
 
+// (x, y) turned by the angle of cosine c and sine s.
+void turnPair(double& x, double& y, double c, double s) {
+  const double x0 = x;
+  x = c * x0 - s * y;
+  y = s * x0 + c * y;
+}
+
 // Cyclic Jacobi rotations of a symmetric 4 x 4 matrix until its off-diagonal part
 // vanishes; the columns of v become the eigenvectors, the diagonal of a their values.
 void symmetricEigen4(double a[4][4], double v[4][4]) {
@@ -59,24 +66,9 @@ void symmetricEigen4(double a[4][4], double v[4][4]) {
         const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
         const double c = 1.0 / std::sqrt(t * t + 1.0);
         const double s = t * c;
-        for (int32_t k = 0; k < 4; ++k) {
-          const double kp = a[k][p];
-          const double kq = a[k][q];
-          a[k][p] = c * kp - s * kq;
-          a[k][q] = s * kp + c * kq;
-        }
-        for (int32_t k = 0; k < 4; ++k) {
-          const double pk = a[p][k];
-          const double qk = a[q][k];
-          a[p][k] = c * pk - s * qk;
-          a[q][k] = s * pk + c * qk;
-        }
-        for (int32_t k = 0; k < 4; ++k) {
-          const double kp = v[k][p];
-          const double kq = v[k][q];
-          v[k][p] = c * kp - s * kq;
-          v[k][q] = s * kp + c * kq;
-        }
+        for (int32_t k = 0; k < 4; ++k) turnPair(a[k][p], a[k][q], c, s);
+        for (int32_t k = 0; k < 4; ++k) turnPair(a[p][k], a[q][k], c, s);
+        for (int32_t k = 0; k < 4; ++k) turnPair(v[k][p], v[k][q], c, s);
       }
     }
   }
