@@ -108,6 +108,17 @@ struct PlainTexture {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  // The texture's own format, where the driver names it as its other read format (Mesa
+  // does); false when it does not.
+  bool readOwnFormat(uint8_t* pixels) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLint readFormat = 0;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    const bool own = readFormat == static_cast<GLint>(format);
+    if (own) glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return own;
+  }
 };
 
 void plainUploadAndReadBack(benchmark::State& state, const Plane& plane) {
@@ -251,6 +262,34 @@ void BM_ReadPackedLuma_GlReadPixels(benchmark::State& state) {
   }
 }
 
+// The same texture read in its own one-byte format: the fastest plain read-back there is.
+void BM_ReadPackedLuma_GlReadPixelsOwnFormat(benchmark::State& state) {
+  PlainTexture texture(1, 1920, 1080);
+  std::vector<uint8_t> grey(size_t{1920} * 1080);
+  for (auto _ : state) {
+    if (!texture.readOwnFormat(grey.data())) {
+      state.SkipWithError("the driver reads R8 framebuffers only as RGBA");
+      break;
+    }
+    benchmark::DoNotOptimize(grey.data());
+  }
+}
+
+// Both NV12 planes read in their own formats, as plain GL would on this driver.
+void BM_Nv12ReadBack_GlReadPixelsOwnFormat(benchmark::State& state) {
+  PlainTexture luma(1, 1920, 1080);
+  PlainTexture chroma(2, 960, 540);
+  std::vector<uint8_t> frame(size_t{1920} * 1080 * 3 / 2);
+  for (auto _ : state) {
+    if (!luma.readOwnFormat(frame.data()) || !chroma.readOwnFormat(frame.data() + size_t{1920} * 1080)) {
+      state.SkipWithError("the driver reads R8 and RG8 framebuffers only as RGBA");
+      break;
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{1920} * 1080 * 3 / 2);
+}
+
 void BM_ReadPackedLuma_Memcpy(benchmark::State& state) {
   const size_t bytes = size_t{1920} * 1080;
   std::vector<uint8_t> source(bytes, 1), target(bytes);
@@ -276,6 +315,8 @@ BENCHMARK(BM_Nv12ReadBack_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_ReadPackedLuma_Stelmar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPackedLuma_GlReadPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadPackedLuma_GlReadPixelsOwnFormat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nv12ReadBack_GlReadPixelsOwnFormat)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace stelmar

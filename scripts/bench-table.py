@@ -28,7 +28,10 @@ PAIRS = [
 ]
 # Benchmarks with a fixed limit instead of a peer (microseconds).
 LIMITS = {"BM_NativeFenceSignalLatency": 500.0}
-PEER_ORDER = ["Libyuv", "OpenCV", "OpenCvFixedMaps", "OpenCvFloatMaps", "GlReadPixels", "GlTexSubImage"]
+# The plain GL read in the texture's own format comes before the RGBA one: where the
+# driver offers it, it is the faster plain read-back, so the stricter peer.
+PEER_ORDER = ["Libyuv", "OpenCV", "OpenCvFixedMaps", "OpenCvFloatMaps", "GlReadPixelsOwnFormat", "GlReadPixels",
+              "GlTexSubImage"]
 FLOOR_ORDER = ["Memcpy"]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -1,5 +1,7 @@
 #include "gpu/OpenGLContext.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/Debug.h"
@@ -96,13 +98,37 @@ void OpenGLImage::setInterpolation(bool value) {
   texture_->setFilter(static_cast<int32_t>(value ? TextureInterpolation::Linear : TextureInterpolation::Nearest));
 }
 
-// Read-back of the one- and two-channel kinds: GL reads only RGBA.
+namespace {
+
+// Where the driver reads the texture's own format, the texels come straight into the
+// rows, without the packing draw. The bytes that draw writes beyond the image (its
+// sampler clamps to the edge) are the edge texels repeated, as it gives them.
+bool readInOwnFormat(FramebufferObjectBase& framebuffer, int32_t channels, IntVector2D size, RasterPacked& raster) {
+  const int32_t stride = raster.stride();
+  const int32_t rowTexels = stride / channels;
+  const int32_t w = std::min(size.x, rowTexels);
+  const int32_t h = std::min(size.y, raster.height());
+  if (!framebuffer.readOwnFormat(raster.data(), channels, w, h, rowTexels)) return false;
+  const int32_t rowBytes = w * channels;
+  for (int32_t y = 0; y < h && rowBytes < stride; ++y) {
+    uint8_t* row = raster.row(y);
+    for (int32_t x = rowBytes; x < stride; ++x) row[x] = row[rowBytes - channels + (x - rowBytes) % channels];
+  }
+  for (int32_t y = h; y < raster.height(); ++y) std::memcpy(raster.row(y), raster.row(h - 1), static_cast<size_t>(stride));
+  return true;
+}
+
+}  // namespace
+
+// Read-back of the one- and two-channel kinds: GL ES reads RGBA, and the one other
+// format the driver names, which may be the texture's own.
 void OpenGLImage::readPacked(RasterPacked& raster) {
   const int32_t stride = raster.stride();
   if (stride % 4 != 0) {
     Debug::error("toRasterDefault requires a target stride in multiples of 4 bytes!");
   }
   if (stride == 0 || raster.height() == 0 || width() == 0 || height() == 0) return;
+  if (readInOwnFormat(framebuffer(), format_, size(), raster)) return;
   OpenGLContext* context = openGLContext();
   const IntVector2D packedSize{stride / 4, raster.height()};
   Ref<Image> packed = context->createRgba(packedSize);

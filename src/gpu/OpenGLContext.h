@@ -138,7 +138,8 @@ class OpenGLImageKind : public OpenGLImage {
   }
 };
 
-// The one- and two-channel kinds, read back through packToRgba: GL reads only RGBA.
+// The one- and two-channel kinds, read back in their own format where the driver reads
+// it, else through packToRgba (every GL ES driver reads RGBA).
 template <typename Self, typename Raster, TextureFormat kTextureFormat,
           Ref<Image> (ImageContext::*kCreate)(IntVector2D)>
 class OpenGLPackedReadKind : public OpenGLImageKind<Self, Raster, kTextureFormat, kCreate> {

@@ -18,6 +18,7 @@
 #include "draw/RasterYuv420Semiplanar.h"
 #include "gpu/OpenGLContext.h"
 #include "gpu/egl/EGLExtensions.h"
+#include "gpu/opengl/FramebufferObject.h"
 
 namespace stelmar {
 namespace {
@@ -103,6 +104,35 @@ TEST_F(OpenGLContextTest, UploadedRastersReadBackByteExact) {
             << "padding byte " << x << " of row " << y;
       }
     }
+  }
+}
+
+// The read in the texture's own format (where the driver offers it, as Mesa does) and
+// the RGBA packing draw of a driver that reads only RGBA give the same bytes, row
+// padding included, into rasters of the image's size, wider strides and more rows.
+TEST_F(OpenGLContextTest, OwnFormatReadBackEqualsThePackingDraw) {
+  struct Case {
+    int32_t channels, width, height, stride, rasterHeight;
+  };
+  const Case cases[] = {{1, 1, 1, 4, 1},   {1, 3, 5, 4, 5},     {1, 37, 6, 40, 6}, {1, 37, 6, 64, 9},
+                        {1, 640, 3, 640, 3}, {2, 1, 3, 4, 3},   {2, 19, 4, 40, 4}, {2, 19, 4, 48, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.width << " x " << c.height << ", stride "
+                                    << c.stride << ", " << c.rasterHeight << " rows");
+    Ref<RasterPacked> source = makeRaster(c.channels, c.width, c.height);
+    fillPattern(*source, c.width + 5);
+    Ref<Image> image = context_->createImage(source.get());
+    const auto read = [&](bool ownFormat) {
+      Ref<RasterPacked> raster = c.channels == 1
+                                     ? Ref<RasterPacked>(RasterMonochrome::newWithStride(c.width, c.rasterHeight, c.stride))
+                                     : Ref<RasterPacked>(RasterUv::newWithStride(c.width, c.rasterHeight, c.stride));
+      std::memset(raster->data(), 0xA5, static_cast<size_t>(raster->buffer()->size()));
+      FramebufferObject::setOwnFormatReadsForTesting(ownFormat);
+      static_cast<GpuImage&>(*image).toRasterDefault(raster.get());
+      FramebufferObject::setOwnFormatReadsForTesting(true);
+      return std::vector<uint8_t>(raster->data(), raster->data() + raster->buffer()->size());
+    };
+    EXPECT_EQ(read(true), read(false));
   }
 }
 
@@ -252,13 +282,16 @@ TEST_F(OpenGLContextTest, AnImageEvictedOnAnotherThreadIsDeletedOnTheContextsThr
   EXPECT_FALSE(glIsTexture(oldestTexture));
 }
 
+// A driver that reads the texture's own format needs no packing image at all; one that
+// reads only RGBA takes one, and reuses it frame after frame.
 TEST_F(OpenGLContextTest, SteadyReadBackReusesItsPackingImage) {
   Ref<Image> image = context_->createMonochrome({64, 8});
   image->fill(ColorRgba(9, 0, 0, 255));
   Ref<RasterImage> back = static_cast<GpuImage&>(*image).toRaster();
-  EXPECT_EQ(context_->recycledCount(), 1);
+  const int32_t first = context_->recycledCount();
+  EXPECT_LE(first, 1);
   for (int32_t i = 0; i < 3; ++i) back = static_cast<GpuImage&>(*image).toRaster();
-  EXPECT_EQ(context_->recycledCount(), 1);
+  EXPECT_EQ(context_->recycledCount(), first);
   EXPECT_EQ(static_cast<RasterMonochrome&>(*back).getPixel(63, 7), 9);
 }
 

@@ -72,13 +72,15 @@ SharedSync::~SharedSync() {
 }
 
 void SharedSync::signal() {
-  if (signalled_.exchange(true, std::memory_order_acq_rel)) return;
+  if (signalled_.load(std::memory_order_acquire)) return;
   // A semaphore descriptor counts reads down by one, so with this count no host reads
   // it unreadable again. The write does not block: were the count already that high
-  // (a host that wrote to its copy), the descriptor is readable anyway.
+  // (a host that wrote to its copy, or the fence's wait and the waiter both signalling,
+  // which the flag set only after the write allows), the descriptor is readable anyway.
   const uint64_t count = uint64_t{1} << 62;
   while (write(eventFd_, &count, sizeof(count)) < 0 && errno == EINTR) {
   }
+  signalled_.store(true, std::memory_order_release);
 }
 
 void SharedSync::waitAndSignal() {

@@ -33,8 +33,8 @@ class SharedSync {
   EGLDisplay display() const { return display_; }
   EGLSyncKHR sync() const { return sync_; }
   int eventFd() const { return eventFd_; }
-  // Makes the descriptor readable for good, once, by whoever learns first that the work
-  // is done: the fence's own wait or the waiter.
+  // Makes the descriptor readable for good, by whoever learns first that the work is
+  // done: the fence's own wait or the waiter. signalled() is true only once it is.
   void signal();
   bool signalled() const { return signalled_.load(std::memory_order_acquire); }
   // Waits without limit for the sync object, on any thread (the fence flushed on sync),

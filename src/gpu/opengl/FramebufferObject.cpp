@@ -1,5 +1,6 @@
 #include "gpu/opengl/FramebufferObject.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,40 @@ void FramebufferObject::readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   }
   unbind();
+}
+
+namespace {
+std::atomic<bool> gOwnFormatReads{true};
+}  // namespace
+
+void FramebufferObject::setOwnFormatReadsForTesting(bool enabled) { gOwnFormatReads.store(enabled); }
+
+bool FramebufferObject::readOwnFormat(uint8_t* pixels, int32_t channels, int32_t width, int32_t height,
+                                      int32_t rowLength) {
+  const GLenum format = channels == 1 ? GL_RED : channels == 2 ? GL_RG : GL_NONE;
+  if (!gOwnFormatReads.load(std::memory_order_relaxed) || format == GL_NONE || pixels == nullptr || width <= 0 || height <= 0 || width > width_ || height > height_ ||
+      rowLength < width) {
+    return false;
+  }
+  bind();
+  // Besides RGBA, GL ES reads the one format and type the driver names for the bound
+  // framebuffer; Mesa names the attachment's own.
+  GLint readFormat = GL_NONE;
+  GLint readType = GL_NONE;
+  glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+  glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+  if (readFormat != static_cast<GLint>(format) || readType != GL_UNSIGNED_BYTE) {
+    unbind();
+    return false;
+  }
+  // The read buffer of a framebuffer object starts as its colour attachment 0, and
+  // setting it again would have the driver validate the framebuffer anew.
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (rowLength != width) glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+  glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+  if (rowLength != width) glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  unbind();
+  return true;
 }
 
 void FramebufferObject::invalidate() {

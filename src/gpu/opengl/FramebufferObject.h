@@ -28,6 +28,11 @@ class FramebufferObjectBase {
   // The destination has rasterWidth x rasterHeight pixels of 4 bytes; one smaller than
   // the framebuffer raises instead of being overrun.
   virtual void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) = 0;
+  // Reads the left-top width x height texels of a one- or two-channel attachment in its
+  // own format (channels bytes per texel, rows rowLength texels apart), where the driver
+  // reads that format from this framebuffer; false, with nothing read, where it does not
+  // or the region is not inside the framebuffer.
+  virtual bool readOwnFormat(uint8_t* pixels, int32_t channels, int32_t width, int32_t height, int32_t rowLength) = 0;
   virtual void invalidate() = 0;
 
   // Reads into an RGBA raster, which must be at least the framebuffer's size.
@@ -60,6 +65,9 @@ class FramebufferObject final : public FramebufferObjectBase {
   void setClearColor(ColorRgba color) override;
   void readPixels(uint8_t* pixels, int32_t rasterWidth, int32_t rasterHeight, int32_t stride) override;
   using FramebufferObjectBase::readPixels;
+  bool readOwnFormat(uint8_t* pixels, int32_t channels, int32_t width, int32_t height, int32_t rowLength) override;
+  // Tests turn own-format reads off to run the path of a driver that reads only RGBA.
+  static void setOwnFormatReadsForTesting(bool enabled);
   void invalidate() override;
   void setTarget(const TextureBase& texture);
 
