@@ -23,35 +23,51 @@ std::unique_ptr<TransformSequence> requireRows(std::unique_ptr<TransformSequence
   return rows;
 }
 
-// The points of one mesh row (all with the same y) through the row's matrix, then the
-// similarity's, without a lens, for a depth of at least FLT_EPSILON: what
-// projectPoint2D gives twice per point. The plain row is the reference; the SSE2 and AVX
-// rows run the same operations in the same order on four and eight points at once, so
-// they give the same bits (the build keeps multiplies and adds apart, and division is
-// exact in all). Each row leaves its tail to the narrower one.
-void mapRowRun_C(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
-                 const FloatTransform3D& matrix, float f) {
-  for (size_t i = 0; i < count; ++i) {
+// The points of one mesh row through the row's matrix, then the similarity's, without
+// a lens, for a depth of at least FLT_EPSILON: what projectPoint2D gives twice per
+// point. Each row maps points from the first while their y equals y and answers how
+// many it mapped, so that finding the end of a mesh row costs no pass of its own. The
+// plain row is the reference; the SSE2 and AVX rows run the same operations in the same
+// order on four and eight points at once, so they give the same bits (the build keeps
+// multiplies and adds apart, and division is exact in all), and leave the rest of the
+// row to the narrower one.
+size_t mapRowRun_C(const FloatPoint2D* in, FloatPoint2D* out, size_t count, float y, const FloatTransform3D& row,
+                   const FloatTransform3D& matrix, float f) {
+  size_t i = 0;
+  for (; i < count && in[i].y == y; ++i) {
     out[i] = FloatTransform3D::projectPoint2D(matrix, FloatTransform3D::projectPoint2D(row, in[i], f), f);
   }
+  return i;
 }
 
 #if defined(__SSE2__)
-// One projectPoint2D of four points held as x and y lanes.
-inline __m128 term(float c, __m128 v) { return _mm_mul_ps(_mm_set1_ps(c), v); }
+// A matrix's twelve projecting coefficients, each in every lane, made once per row:
+// the stores of the row could alias the matrix, so the compiler would reload them.
+struct Lanes4 {
+  __m128 a, b, c, e, f, g, i, j, k, m, n, o;
+};
 
-inline void project4(const FloatTransform3D& t, __m128 x, __m128 y, __m128 z, __m128& outX, __m128& outY) {
-  const __m128 qx = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.a, x), term(t.e, y)), term(t.i, z)), _mm_set1_ps(t.m));
-  const __m128 qy = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.b, x), term(t.f, y)), term(t.j, z)), _mm_set1_ps(t.n));
-  const __m128 qz = _mm_add_ps(_mm_add_ps(_mm_add_ps(term(t.c, x), term(t.g, y)), term(t.k, z)), _mm_set1_ps(t.o));
+inline Lanes4 lanes4(const FloatTransform3D& t) {
+  const auto l = [](float v) { return _mm_set1_ps(v); };
+  return {l(t.a), l(t.b), l(t.c), l(t.e), l(t.f), l(t.g), l(t.i), l(t.j), l(t.k), l(t.m), l(t.n), l(t.o)};
+}
+
+// One projectPoint2D of four points held as x and y lanes.
+inline void project4(const Lanes4& t, __m128 x, __m128 y, __m128 z, __m128& outX, __m128& outY) {
+  const __m128 qx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t.a, x), _mm_mul_ps(t.e, y)), _mm_mul_ps(t.i, z)), t.m);
+  const __m128 qy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t.b, x), _mm_mul_ps(t.f, y)), _mm_mul_ps(t.j, z)), t.n);
+  const __m128 qz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t.c, x), _mm_mul_ps(t.g, y)), _mm_mul_ps(t.k, z)), t.o);
   outX = _mm_div_ps(_mm_mul_ps(qx, z), qz);
   outY = _mm_div_ps(_mm_mul_ps(qy, z), qz);
 }
 
-void mapRowRun_SSE2(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
-                    const FloatTransform3D& matrix, float f) {
+size_t mapRowRun_SSE2(const FloatPoint2D* in, FloatPoint2D* out, size_t count, float rowY,
+                      const FloatTransform3D& row, const FloatTransform3D& matrix, float f) {
   static_assert(sizeof(FloatPoint2D) == 2 * sizeof(float));
   const __m128 z = _mm_set1_ps(f);
+  const __m128 wanted = _mm_set1_ps(rowY);
+  const Lanes4 rowLanes = lanes4(row);
+  const Lanes4 matrixLanes = lanes4(matrix);
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const auto* source = reinterpret_cast<const float*>(in + i);
@@ -59,35 +75,49 @@ void mapRowRun_SSE2(const FloatPoint2D* in, FloatPoint2D* out, size_t count, con
     const __m128 p23 = _mm_loadu_ps(source + 4);
     const __m128 x = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 y = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(y, wanted)) != 0xF) break;
     __m128 qx, qy, rx, ry;
-    project4(row, x, y, z, qx, qy);
-    project4(matrix, qx, qy, z, rx, ry);
+    project4(rowLanes, x, y, z, qx, qy);
+    project4(matrixLanes, qx, qy, z, rx, ry);
     auto* target = reinterpret_cast<float*>(out + i);
     _mm_storeu_ps(target, _mm_unpacklo_ps(rx, ry));
     _mm_storeu_ps(target + 4, _mm_unpackhi_ps(rx, ry));
   }
-  mapRowRun_C(in + i, out + i, count - i, row, matrix, f);
+  return i + mapRowRun_C(in + i, out + i, count - i, rowY, row, matrix, f);
 }
 
 #define STELMAR_AVX __attribute__((target("avx")))
 
-STELMAR_AVX inline __m256 term(float c, __m256 v) { return _mm256_mul_ps(_mm256_set1_ps(c), v); }
+struct Lanes8 {
+  __m256 a, b, c, e, f, g, i, j, k, m, n, o;
+};
 
-STELMAR_AVX inline void project8(const FloatTransform3D& t, __m256 x, __m256 y, __m256 z, __m256& outX,
+STELMAR_AVX inline Lanes8 lanes8(const FloatTransform3D& t) {
+  return {_mm256_set1_ps(t.a), _mm256_set1_ps(t.b), _mm256_set1_ps(t.c), _mm256_set1_ps(t.e),
+          _mm256_set1_ps(t.f), _mm256_set1_ps(t.g), _mm256_set1_ps(t.i), _mm256_set1_ps(t.j),
+          _mm256_set1_ps(t.k), _mm256_set1_ps(t.m), _mm256_set1_ps(t.n), _mm256_set1_ps(t.o)};
+}
+
+STELMAR_AVX inline __m256 dot3(__m256 c0, __m256 x, __m256 c1, __m256 y, __m256 c2, __m256 z, __m256 c3) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, x), _mm256_mul_ps(c1, y)), _mm256_mul_ps(c2, z)),
+                       c3);
+}
+
+STELMAR_AVX inline void project8(const Lanes8& t, __m256 x, __m256 y, __m256 z, __m256& outX,
                                  __m256& outY) {
-  const __m256 qx =
-      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.a, x), term(t.e, y)), term(t.i, z)), _mm256_set1_ps(t.m));
-  const __m256 qy =
-      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.b, x), term(t.f, y)), term(t.j, z)), _mm256_set1_ps(t.n));
-  const __m256 qz =
-      _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(t.c, x), term(t.g, y)), term(t.k, z)), _mm256_set1_ps(t.o));
+  const __m256 qx = dot3(t.a, x, t.e, y, t.i, z, t.m);
+  const __m256 qy = dot3(t.b, x, t.f, y, t.j, z, t.n);
+  const __m256 qz = dot3(t.c, x, t.g, y, t.k, z, t.o);
   outX = _mm256_div_ps(_mm256_mul_ps(qx, z), qz);
   outY = _mm256_div_ps(_mm256_mul_ps(qy, z), qz);
 }
 
-STELMAR_AVX void mapRowRun_AVX(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
-                               const FloatTransform3D& matrix, float f) {
+STELMAR_AVX size_t mapRowRun_AVX(const FloatPoint2D* in, FloatPoint2D* out, size_t count, float rowY,
+                                 const FloatTransform3D& row, const FloatTransform3D& matrix, float f) {
   const __m256 z = _mm256_set1_ps(f);
+  const __m256 wanted = _mm256_set1_ps(rowY);
+  const Lanes8 rowLanes = lanes8(row);
+  const Lanes8 matrixLanes = lanes8(matrix);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const auto* source = reinterpret_cast<const float*>(in + i);
@@ -96,28 +126,26 @@ STELMAR_AVX void mapRowRun_AVX(const FloatPoint2D* in, FloatPoint2D* out, size_t
     // Each half holds points 0, 1, 4, 5 and 2, 3, 6, 7; unpacking puts them back.
     const __m256 x = _mm256_shuffle_ps(p0123, p4567, _MM_SHUFFLE(2, 0, 2, 0));
     const __m256 y = _mm256_shuffle_ps(p0123, p4567, _MM_SHUFFLE(3, 1, 3, 1));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(y, wanted, _CMP_EQ_OQ)) != 0xFF) break;
     __m256 qx, qy, rx, ry;
-    project8(row, x, y, z, qx, qy);
-    project8(matrix, qx, qy, z, rx, ry);
+    project8(rowLanes, x, y, z, qx, qy);
+    project8(matrixLanes, qx, qy, z, rx, ry);
     auto* target = reinterpret_cast<float*>(out + i);
     _mm256_storeu_ps(target, _mm256_unpacklo_ps(rx, ry));
     _mm256_storeu_ps(target + 8, _mm256_unpackhi_ps(rx, ry));
   }
-  mapRowRun_SSE2(in + i, out + i, count - i, row, matrix, f);
+  return i + mapRowRun_SSE2(in + i, out + i, count - i, rowY, row, matrix, f);
 }
 #endif
 
-void mapRowRun(const FloatPoint2D* in, FloatPoint2D* out, size_t count, const FloatTransform3D& row,
-               const FloatTransform3D& matrix, float f) {
+size_t mapRowRun(const FloatPoint2D* in, FloatPoint2D* out, size_t count, float y, const FloatTransform3D& row,
+                 const FloatTransform3D& matrix, float f) {
 #if defined(__SSE2__)
   static const bool avx = __builtin_cpu_supports("avx") != 0;
-  if (avx) {
-    mapRowRun_AVX(in, out, count, row, matrix, f);
-  } else {
-    mapRowRun_SSE2(in, out, count, row, matrix, f);
-  }
+  if (avx) return mapRowRun_AVX(in, out, count, y, row, matrix, f);
+  return mapRowRun_SSE2(in, out, count, y, row, matrix, f);
 #else
-  mapRowRun_C(in, out, count, row, matrix, f);
+  return mapRowRun_C(in, out, count, y, row, matrix, f);
 #endif
 }
 
@@ -242,19 +270,21 @@ void CameraWarp::mapPoints(std::span<const FloatPoint2D> points, float depth, st
   const bool plain = !LensCorrection::isActive(lensCorrection_) && depth >= FLT_EPSILON;
   // Mesh points come row by row, and every point of a row is mapped through the same
   // row transforms: they are made once per run of equal rows, the same values as per
-  // point. Each run is read before it is written, so out may be points itself.
+  // point. Each point is read before it is written, so out may be points itself.
   const size_t count = points.size();
   for (size_t i = 0; i < count;) {
     const float y = points[i].y;
-    size_t end = i + 1;
-    while (end < count && points[end].y == y) ++end;
     const RowMapping row = rowMapping(y, depth, *rows);
-    if (plain) {
-      mapRowRun(points.data() + i, out.data() + i, end - i, row.matrix, matrix, depth);
-    } else {
-      for (size_t k = i; k < end; ++k) out[k] = mapThroughRow(points[k], depth, row, matrix);
+    size_t mapped = 0;
+    if (plain) mapped = mapRowRun(points.data() + i, out.data() + i, count - i, y, row.matrix, matrix, depth);
+    // Without a lens, only a row that is not a number is left here (it equals nothing).
+    if (mapped == 0) {
+      do {
+        out[i + mapped] = mapThroughRow(points[i + mapped], depth, row, matrix);
+        ++mapped;
+      } while (i + mapped < count && points[i + mapped].y == y);
     }
-    i = end;
+    i += mapped;
   }
 }
 

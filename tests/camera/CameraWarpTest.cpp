@@ -260,8 +260,9 @@ TEST(CameraWarpTest, MapPointsEqualsMapPointForEveryPoint) {
 }
 
 // The into-buffer mapping runs the points of a row eight and four at a time where the
-// processor can, the rest one by one: rows of every length around those blocks (so
-// each of the three paths runs), into a misaligned buffer and in place, give mapPoint's bits, and
+// processor can, the rest one by one, and finds the row's end as it goes: rows of every
+// length around those blocks (so each of the three paths runs, and each meets the
+// next row inside a block), into a misaligned buffer and in place, give mapPoint's bits, and
 // the buffer after the points is left alone. A depth under FLT_EPSILON takes the
 // unprojected path, which must agree too.
 TEST(CameraWarpTest, MapPointsIntoBufferEqualsMapPointForRowsOfEveryLength) {
@@ -274,7 +275,8 @@ TEST(CameraWarpTest, MapPointsIntoBufferEqualsMapPointForRowsOfEveryLength) {
     for (size_t length = 1; length <= 11; ++length) {
       SCOPED_TRACE("depth " + std::to_string(depth) + ", rows of " + std::to_string(length));
       std::vector<FloatPoint2D> points;
-      for (float y : {-300.0f, -0.0f, 0.0f, 17.25f, 300.0f, 450.0f}) {
+      // Rows of -0 and 0 are one run; a row that is not a number equals nothing.
+      for (float y : {-300.0f, -0.0f, 0.0f, 17.25f, std::nanf(""), 300.0f, 450.0f}) {
         for (size_t i = 0; i < length; ++i) points.push_back({-400.0f + 73.5f * static_cast<float>(i), y});
       }
       // One spare point ahead (misaligning the output) and one behind (a guard).
