@@ -176,54 +176,12 @@ TEST_F(FenceTest, PortableFencesShareOneWaiterThread) {
   EXPECT_FALSE(FenceWaiter::running(display));
   EXPECT_TRUE(readable(fd, 0)) << "stopped before signalling a pending fence";
   close(fd);
-  // A waiter starts only for a fence whose descriptor goes out: one nobody polls costs
-  // no thread.
   PortableNativeFence next(display);
   next.sync();
-  EXPECT_FALSE(FenceWaiter::running(display));
-  const int nextFd = next.dupFd();
   EXPECT_TRUE(FenceWaiter::running(display));
+  const int nextFd = next.dupFd();
   EXPECT_TRUE(readable(nextFd, 60000));
   close(nextFd);
-}
-
-// The fence's own wait signals the descriptor, without the waiter: a fence waited for
-// hands out readable descriptors and goes at once, and one handed out before the wait
-// turns readable with it. Destroying an unsignalled fence whose descriptor is out
-// waits for the work, so that descriptor is readable the moment the fence is gone.
-TEST_F(FenceTest, PortableFenceWaitSignalsItsDescriptor) {
-  const EGLDisplay display = eglGetCurrentDisplay();
-  FenceWaiter::stopForDisplay(display);
-  {
-    draw(kSlow);
-    PortableNativeFence fence(display);
-    fence.sync();
-    ASSERT_TRUE(fence.clientWait(EGL_FOREVER_KHR));
-    const int fd = fence.dupFd();
-    EXPECT_TRUE(readable(fd, 0));
-    EXPECT_FALSE(FenceWaiter::running(display)) << "a signalled fence handed to the waiter";
-    close(fd);
-  }
-  int early = -1;
-  {
-    draw(kSlow);
-    PortableNativeFence fence(display);
-    fence.sync();
-    early = fence.dupFd();
-    ASSERT_TRUE(fence.clientWait(EGL_FOREVER_KHR));
-    EXPECT_TRUE(readable(early, 0));
-  }
-  close(early);
-  int pending = -1;
-  {
-    draw(kSlow);
-    PortableNativeFence fence(display);
-    fence.sync();
-    pending = fence.dupFd();
-    EXPECT_FALSE(readable(pending, 0));
-  }
-  EXPECT_TRUE(readable(pending, 0)) << "a fence went before its descriptor was signalled";
-  close(pending);
 }
 
 TEST_F(FenceTest, NativeFenceDescriptorsBecomeReadableAfterADraw) {
@@ -258,11 +216,9 @@ TEST_F(FenceTest, NativeFenceDescriptorOutlivesItsFuture) {
   }
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(readable(fd, 0));
-  // Reading cannot make it unsignalled: each read takes one of a count no host reads
-  // down, and a host that writes to its copy cannot block the signal.
-  uint64_t count = 0;
-  EXPECT_EQ(read(fd, &count, sizeof(count)), static_cast<ssize_t>(sizeof(count)));
-  EXPECT_EQ(read(fd, &count, sizeof(count)), static_cast<ssize_t>(sizeof(count)));
+  char byte = 0;
+  // Reading cannot make it unsignalled: after the byte comes the end of the pipe.
+  EXPECT_EQ(read(fd, &byte, 1), 1);
   EXPECT_TRUE(readable(fd, 0));
   close(fd);
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -40,6 +39,15 @@ Registry& registry() {
 
 Registry* existingRegistry() { return gRegistry.load(std::memory_order_acquire); }
 
+void signalPipe(int writeFd) {
+  const char byte = 1;
+  ssize_t written;
+  do {
+    written = write(writeFd, &byte, 1);
+  } while (written < 0 && errno == EINTR);
+  close(writeFd);
+}
+
 std::unique_ptr<FenceWaiter> takeWaiter(EGLDisplay display) {
   Registry* existing = existingRegistry();
   if (existing == nullptr) return nullptr;
@@ -68,28 +76,9 @@ Module& fenceWaiterModule() {
 
 SharedSync::~SharedSync() {
   if (sync_ != EGL_NO_SYNC_KHR) EGLExtensions::destroySync(display_, sync_);
-  if (eventFd_ >= 0) close(eventFd_);
 }
 
-void SharedSync::signal() {
-  if (signalled_.load(std::memory_order_acquire)) return;
-  // A semaphore descriptor counts reads down by one, so with this count no host reads
-  // it unreadable again. The write does not block: were the count already that high
-  // (a host that wrote to its copy, or the fence's wait and the waiter both signalling,
-  // which the flag set only after the write allows), the descriptor is readable anyway.
-  const uint64_t count = uint64_t{1} << 62;
-  while (write(eventFd_, &count, sizeof(count)) < 0 && errno == EINTR) {
-  }
-  signalled_.store(true, std::memory_order_release);
-}
-
-void SharedSync::waitAndSignal() {
-  while (EGLExtensions::clientWaitSync(display_, sync_, 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
-  }
-  signal();
-}
-
-void FenceWaiter::signalWhenDone(std::shared_ptr<SharedSync> sync) {
+void FenceWaiter::signalWhenDone(std::shared_ptr<SharedSync> sync, int writeFd) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   const EGLDisplay display = sync->display();
@@ -98,7 +87,7 @@ void FenceWaiter::signalWhenDone(std::shared_ptr<SharedSync> sync) {
     r.waiters.emplace_back(display, std::make_unique<FenceWaiter>(display));
     it = std::prev(r.waiters.end());
   }
-  it->second->add(std::move(sync));
+  it->second->add(Pending{std::move(sync), writeFd});
 }
 
 void FenceWaiter::stopForDisplay(EGLDisplay display) {
@@ -154,9 +143,16 @@ void FenceWaiter::run() {
       next = std::move(pending_.front());
       pending_.pop_front();
     }
-    // The fence's own wait may have signalled it meanwhile.
-    if (!next->signalled()) next->waitAndSignal();
-    next.reset();
+    // No GL context is current on this thread, so no flush bit: the fence flushed. A
+    // driver may end even an unbounded wait early; only a failure (nothing is left to
+    // wait for) also ends it.
+    while (EGLExtensions::clientWaitSync(display_, next.sync->sync(), 0, EGL_FOREVER_KHR) == EGL_TIMEOUT_EXPIRED_KHR) {
+    }
+    // The hold goes before the signal: once a descriptor is readable this thread touches
+    // nothing of its fence, and the fence (which outlives the signal) deletes the sync
+    // object on its own thread.
+    next.sync.reset();
+    signalPipe(next.writeFd);
   }
 }
 

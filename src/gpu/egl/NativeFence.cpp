@@ -2,9 +2,11 @@
 
 #include <GLES3/gl3.h>
 #include <fcntl.h>
-#include <sys/eventfd.h>
+#include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
 
 #include "base/Debug.h"
 #include "gpu/egl/EGLExtensions.h"
@@ -18,6 +20,13 @@ int32_t duplicate(int fd) {
     return -1;
   }
   return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
 }
 
 bool waitSucceeded(EGLint result) { return result == EGL_CONDITION_SATISFIED_KHR; }
@@ -34,12 +43,21 @@ std::unique_ptr<NativeFence> NativeFence::create(EGLDisplay display) {
 PortableNativeFence::PortableNativeFence(EGLDisplay display) : display_(display) {}
 
 // As when each fence had its own thread, which the destructor joined, a fence goes only
-// once every descriptor it handed out is readable; one already signalled goes at once,
-// and the waiter, should it still hold the fence, lets go of it later.
+// once its work is done and every descriptor it handed out is readable.
 PortableNativeFence::~PortableNativeFence() {
-  if (sync_ != nullptr && handedOff_.load(std::memory_order_acquire) && !sync_->signalled()) {
-    sync_->waitAndSignal();
+  if (readFd_ >= 0) {
+    // Until the write end is closed, not only written: a host that reads the byte must
+    // still find the descriptor readable (the end of the pipe), and the waiter closes it
+    // right after the write.
+    for (;;) {
+      pollfd p{readFd_, POLLIN, 0};
+      const int ready = poll(&p, 1, -1);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+      if (ready > 0) sched_yield();
+    }
   }
+  closeQuietly(readFd_);
 }
 
 void PortableNativeFence::sync() {
@@ -54,13 +72,15 @@ void PortableNativeFence::sync() {
     finished_ = true;
     return;
   }
-  // Non-blocking, so that the signal can never block on a count a host added.
-  const int eventFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
-  if (eventFd < 0) {
-    EGLExtensions::destroySync(display_, sync);
-    Debug::error("Failed to create the descriptor of a native fence");
+  sync_ = std::make_shared<SharedSync>(display_, sync);
+  // Made after the sync object, so that a failed pipe leaves no descriptors behind (the
+  // shared holder deletes the sync object).
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    Debug::error("Failed to create the pipe of a native fence");
   }
-  sync_ = std::make_shared<SharedSync>(display_, sync, eventFd);
+  readFd_ = fds[0];
+  FenceWaiter::signalWhenDone(sync_, fds[1]);
 }
 
 bool PortableNativeFence::clientWait(EGLTimeKHR timeoutNanoseconds) {
@@ -70,27 +90,11 @@ bool PortableNativeFence::clientWait(EGLTimeKHR timeoutNanoseconds) {
   if (sync_ == nullptr) {
     return false;
   }
-  if (sync_->signalled()) {
-    return true;
-  }
-  const bool done = waitSucceeded(EGLExtensions::clientWaitSync(display_, sync_->sync(),
-                                                                EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, timeoutNanoseconds));
-  if (done) sync_->signal();
-  return done;
+  return waitSucceeded(EGLExtensions::clientWaitSync(display_, sync_->sync(), EGL_SYNC_FLUSH_COMMANDS_BIT_KHR,
+                                                     timeoutNanoseconds));
 }
 
-// Descriptors may be asked for on any thread while the fence lives; the first one hands
-// the fence to the waiter unless it is signalled already.
-int32_t PortableNativeFence::dupFd() {
-  if (sync_ == nullptr) {
-    return -1;
-  }
-  const int32_t fd = duplicate(sync_->eventFd());
-  if (fd >= 0 && !sync_->signalled() && !handedOff_.exchange(true, std::memory_order_acq_rel)) {
-    FenceWaiter::signalWhenDone(sync_);
-  }
-  return fd;
-}
+int32_t PortableNativeFence::dupFd() { return duplicate(readFd_); }
 
 DeviceNativeFence::DeviceNativeFence(EGLDisplay display) : display_(display) {}
 

@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -11,8 +10,8 @@ namespace stelmar {
 
 // A fence whose completion can be handed to the host as a file descriptor. On a device
 // with EGL_ANDROID_native_fence_sync the descriptor is the driver's native fence; on
-// other drivers it is an event descriptor that becomes readable, and stays readable
-// (reads do not clear it), once the fenced work has finished. Callers never know which one they have.
+// other drivers it is the read end of a pipe that becomes readable, and stays
+// readable, once the fenced work has finished. Callers never know which one they have.
 class NativeFence {
  public:
   virtual ~NativeFence() = default;
@@ -34,11 +33,11 @@ class NativeFence {
 
 class SharedSync;
 
-// The portable fence: an EGL_KHR_fence_sync object and an event descriptor, which the
-// first to see the work done signals: the fence's own wait, or the display's fence
-// waiter (FenceWaiter), which is handed the fence when its first descriptor goes out,
-// so a fence nobody polls costs no thread a wake-up. When no sync object can be made,
-// sync finishes the GL work at once and the fence has no descriptor.
+// The portable fence: an EGL_KHR_fence_sync object and a pipe. The display's fence
+// waiter (FenceWaiter) waits for the sync object, then writes one byte and closes the
+// pipe's write end, so the read end polls readable for good (data, then end of file).
+// When no sync object can be made, sync finishes the GL work at once and the fence has
+// no descriptor.
 class PortableNativeFence final : public NativeFence {
  public:
   explicit PortableNativeFence(EGLDisplay display);
@@ -51,7 +50,7 @@ class PortableNativeFence final : public NativeFence {
  private:
   EGLDisplay display_;
   std::shared_ptr<SharedSync> sync_;  // shared with the waiter until it has signalled
-  std::atomic<bool> handedOff_{false};
+  int readFd_ = -1;
   bool finished_ = false;
 };
 
