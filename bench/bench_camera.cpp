@@ -82,32 +82,26 @@ std::unique_ptr<CameraWarp> rollingShutterWarp() {
   return warp;
 }
 
-void BM_CameraWarpMapPoints_Stelmar(benchmark::State& state) {
+void mapMesh(benchmark::State& state, const CameraWarp& warp) {
   const std::vector<FloatPoint2D> points = centredMesh();
   std::vector<FloatPoint2D> mapped(points.size());
-  const std::unique_ptr<CameraWarp> warp = rollingShutterWarp();
   for (auto _ : state) {
-    warp->mapPoints(points, kFocal, mapped);
+    warp.mapPoints(points, kFocal, mapped);
     benchmark::DoNotOptimize(mapped.data());
     benchmark::ClobberMemory();
   }
   setCounters(state, points.size());
 }
+
+void BM_CameraWarpMapPoints_Stelmar(benchmark::State& state) { mapMesh(state, *rollingShutterWarp()); }
 BENCHMARK(BM_CameraWarpMapPoints_Stelmar)->Unit(benchmark::kMicrosecond);
 
 // Without rows the warp is one homography, which perspectiveTransform maps in one pass;
 // ours still takes both projections per point (the rows' one is the identity).
 void BM_CameraWarpMapPointsNoRows_Stelmar(benchmark::State& state) {
-  const std::vector<FloatPoint2D> points = centredMesh();
-  std::vector<FloatPoint2D> mapped(points.size());
   std::unique_ptr<CameraWarp> warp = rollingShutterWarp();
   warp->setRotationRows(TransformSequence::identity());
-  for (auto _ : state) {
-    warp->mapPoints(points, kFocal, mapped);
-    benchmark::DoNotOptimize(mapped.data());
-    benchmark::ClobberMemory();
-  }
-  setCounters(state, points.size());
+  mapMesh(state, *warp);
 }
 BENCHMARK(BM_CameraWarpMapPointsNoRows_Stelmar)->Unit(benchmark::kMicrosecond);
 
