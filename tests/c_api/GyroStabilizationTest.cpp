@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -99,27 +98,8 @@ Motion2 analyse(const std::vector<Shift>& shifts, double scale) {
     x.push_back(shifts[k].dx * scale);
     y.push_back(shifts[k].dy * scale);
   }
-  Motion2 m;
-  const double n = static_cast<double>(x.size());
-  for (size_t i = 0; i < x.size(); ++i) {
-    m.meanX += x[i] / n;
-    m.rms += (x[i] * x[i] + y[i] * y[i]) / n;
-  }
-  m.rms = std::sqrt(m.rms);
-  double band = 0.0;
-  for (const std::vector<double>* axis : {&x, &y}) {
-    for (size_t bin = 1; bin < x.size() / 2; ++bin) {
-      const double hz = static_cast<double>(bin) * kFps / n;
-      if (hz < 2.0 || hz > 8.0) continue;
-      std::complex<double> sum = 0.0;
-      for (size_t i = 0; i < x.size(); ++i) {
-        sum += (*axis)[i] * std::polar(1.0, -2.0 * kPi * static_cast<double>(bin * i) / n);
-      }
-      band += 2.0 * std::norm(sum) / (n * n);
-    }
-  }
-  m.jitter = std::sqrt(band);
-  return m;
+  const ShiftStatistics stats = shiftStatistics(x, y, kFps);
+  return {stats.meanX, stats.band, stats.rms};
 }
 
 double degrees(double d) { return d * kPi / 180.0; }

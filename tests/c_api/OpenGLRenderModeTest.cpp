@@ -13,8 +13,6 @@ namespace {
 
 using namespace synthetic;
 
-constexpr int kWidth = 640;  // the clip format's defaults
-constexpr int kHeight = 360;
 constexpr int kFrames = 24;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -45,42 +43,6 @@ Rendered render(const Clip& clip, int mode, int latency) {
   return out;
 }
 
-struct Difference {
-  double mean = 0.0;
-  double p99 = 0.0;
-};
-
-// Over the luma inside a margin of the frame's border.
-Difference lumaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
-  std::vector<int> errors;
-  double sum = 0.0;
-  for (int y = margin; y < kHeight - margin; ++y) {
-    for (int x = margin; x < kWidth - margin; ++x) {
-      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
-      const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-      errors.push_back(e);
-      sum += e;
-    }
-  }
-  std::sort(errors.begin(), errors.end());
-  return {sum / static_cast<double>(errors.size()), static_cast<double>(errors[errors.size() * 99 / 100])};
-}
-
-// The chroma plane's mean difference inside the margin (in luma pixels).
-double chromaDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
-  const size_t offset = static_cast<size_t>(kWidth) * kHeight;
-  double sum = 0.0;
-  int64_t count = 0;
-  for (int y = margin / 2; y < (kHeight - margin) / 2; ++y) {
-    for (int x = margin; x < kWidth - margin; ++x) {
-      const size_t i = offset + static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
-      sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-      ++count;
-    }
-  }
-  return sum / static_cast<double>(count);
-}
-
 // Default settings draw through the GPU with the identity correction: the mesh's
 // vertices land on the texel grid, so bilinear sampling reads each texel at its centre
 // up to float rounding of the interpolated coordinates. Tolerance: mean absolute
@@ -93,10 +55,10 @@ TEST(OpenGLRenderMode, DefaultSettingsStartAndReturnTheInputPicture) {
   ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
   for (size_t k = 0; k < out.frames.size(); ++k) {
     const std::vector<uint8_t>& input = clip.frames[k];
-    const Difference luma = lumaDifference(out.frames[k], input, 8);
-    EXPECT_LT(luma.mean, 1.0) << k;
-    EXPECT_LE(luma.p99, 1.0) << k;
-    EXPECT_LT(chromaDifference(out.frames[k], input, 8), 1.0) << k;
+    const FrameDifference d = frameDifference(out.frames[k], input, clip.format, 8);
+    EXPECT_LT(d.mean, 1.0) << k;
+    EXPECT_LE(d.p99, 1.0) << k;
+    EXPECT_LT(d.chromaMean, 1.0) << k;
   }
 }
 
@@ -120,11 +82,11 @@ TEST(OpenGLRenderMode, GyroStabilizedOutputMatchesTheCpuRenderMode) {
   ASSERT_GT(gpu.frames.size(), 10u);
   double worstMean = 0.0;
   for (size_t k = 0; k < gpu.frames.size(); ++k) {
-    const Difference luma = lumaDifference(gpu.frames[k], cpu.frames[k], 24);
-    worstMean = std::max(worstMean, luma.mean);
-    EXPECT_LT(luma.mean, 0.5) << k;
-    EXPECT_LE(luma.p99, 2.0) << k;
-    EXPECT_LT(chromaDifference(gpu.frames[k], cpu.frames[k], 24), 0.5) << k;
+    const FrameDifference d = frameDifference(gpu.frames[k], cpu.frames[k], clip.format, 24);
+    worstMean = std::max(worstMean, d.mean);
+    EXPECT_LT(d.mean, 0.5) << k;
+    EXPECT_LE(d.p99, 2.0) << k;
+    EXPECT_LT(d.chromaMean, 0.5) << k;
     EXPECT_EQ(gpu.crops[k].left_top.x, cpu.crops[k].left_top.x) << k;
     EXPECT_EQ(gpu.crops[k].left_top.y, cpu.crops[k].left_top.y) << k;
     EXPECT_EQ(gpu.crops[k].size.x, cpu.crops[k].size.x) << k;
@@ -132,7 +94,7 @@ TEST(OpenGLRenderMode, GyroStabilizedOutputMatchesTheCpuRenderMode) {
   }
   RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
   // The correction must have moved the picture, or the comparison shows nothing.
-  const Difference moved = lumaDifference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], 24);
+  const FrameDifference moved = frameDifference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], clip.format, 24);
   EXPECT_GT(moved.mean, 2.0);
 }
 

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -153,6 +154,47 @@ inline Plane lumaPlaneOf(const std::vector<uint8_t>& nv12, const ClipFormat& for
 
 // Gyro stabilization on at the latency, the gyroscope registered (the settings own the
 // sensor; the gyroscope must outlive them).
+// How far two NV12 frames of the format lie apart inside a margin of the border: the
+// luma's mean absolute difference and its 99th percentile, and the chroma's mean
+// (margin in luma pixels).
+struct FrameDifference {
+  double mean = 0.0;
+  double p99 = 0.0;
+  double chromaMean = 0.0;
+};
+
+inline FrameDifference frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                       const ClipFormat& format, int margin) {
+  const int width = format.width;
+  const int height = format.height;
+  std::vector<int> errors;
+  double sum = 0.0;
+  for (int y = margin; y < height - margin; ++y) {
+    for (int x = margin; x < width - margin; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      errors.push_back(e);
+      sum += e;
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  FrameDifference d;
+  d.mean = sum / static_cast<double>(errors.size());
+  d.p99 = static_cast<double>(errors[errors.size() * 99 / 100]);
+  const size_t offset = format.lumaBytes();
+  double chroma = 0.0;
+  int64_t count = 0;
+  for (int y = margin / 2; y < (height - margin) / 2; ++y) {
+    for (int x = margin; x < width - margin; ++x) {
+      const size_t i = offset + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      chroma += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      ++count;
+    }
+  }
+  d.chromaMean = chroma / static_cast<double>(count);
+  return d;
+}
+
 inline void enableGyroStabilization(stelmar_settings* settings, int latency, const HostGyro& gyro) {
   stelmar_settings_set_stabilizer_mode(settings, 1);
   stelmar_settings_set_stabilizer_latency(settings, latency);

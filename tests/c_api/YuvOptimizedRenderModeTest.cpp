@@ -94,38 +94,9 @@ Rendered render(const Clip& clip, int mode, int latency, Target target, int outp
   return out;
 }
 
-struct Difference {
-  double mean = 0.0;
-  double p99 = 0.0;
-  double chromaMean = 0.0;
-};
-
 // Over the interior inside a margin of the frame's border.
-Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
-  std::vector<int> errors;
-  double sum = 0.0;
-  for (int y = margin; y < kHeight - margin; ++y) {
-    for (int x = margin; x < kWidth - margin; ++x) {
-      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
-      const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-      errors.push_back(e);
-      sum += e;
-    }
-  }
-  std::sort(errors.begin(), errors.end());
-  Difference d{sum / static_cast<double>(errors.size()), static_cast<double>(errors[errors.size() * 99 / 100]), 0.0};
-  const size_t offset = static_cast<size_t>(kWidth) * kHeight;
-  double chroma = 0.0;
-  int64_t count = 0;
-  for (int y = margin / 2; y < (kHeight - margin) / 2; ++y) {
-    for (int x = margin; x < kWidth - margin; ++x) {
-      const size_t i = offset + static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
-      chroma += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-      ++count;
-    }
-  }
-  d.chromaMean = chroma / static_cast<double>(count);
-  return d;
+FrameDifference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int margin) {
+  return frameDifference(a, b, kFormat, margin);
 }
 
 // The gyro-stabilized clip (a roll of 2 degrees and a pan of 1 degree a second) through
@@ -145,7 +116,7 @@ TEST(YuvOptimizedRenderMode, NV12GraphicBuffersEndToEndMatchTheCpuRenderMode) {
   EXPECT_EQ(gpu.fences, static_cast<int>(gpu.frames.size()));
   double worstMean = 0.0;
   for (size_t k = 0; k < gpu.frames.size(); ++k) {
-    const Difference d = difference(gpu.frames[k], cpu.frames[k], 24);
+    const FrameDifference d = difference(gpu.frames[k], cpu.frames[k], 24);
     worstMean = std::max(worstMean, d.mean);
     EXPECT_LT(d.mean, 0.5) << k;
     EXPECT_LE(d.p99, 2.0) << k;
@@ -154,7 +125,7 @@ TEST(YuvOptimizedRenderMode, NV12GraphicBuffersEndToEndMatchTheCpuRenderMode) {
   RecordProperty("worstMeanLumaDifference", std::to_string(worstMean));
   std::printf("mode 3 against mode 4: worst mean luma difference %.3f\n", worstMean);
   // The correction must have moved the picture, or the comparison shows nothing.
-  const Difference moved = difference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], 24);
+  const FrameDifference moved = difference(gpu.frames.back(), clip.frames[gpu.frames.size() - 1], 24);
   EXPECT_GT(moved.mean, 2.0);
   EXPECT_EQ(Host::locks.load(), Host::unlocks.load());
 }
@@ -197,7 +168,7 @@ TEST(YuvOptimizedRenderMode, AnOutputCoordinateFlipMirrorsTheHostsBuffer) {
     ASSERT_GT(gpu.frames.size(), 10u);
     EXPECT_EQ(gpu.fences, static_cast<int>(gpu.frames.size()));
     for (size_t k = 0; k < gpu.frames.size(); ++k) {
-      const Difference d = difference(gpu.frames[k], mirrored(cpu.frames[k], system), 24);
+      const FrameDifference d = difference(gpu.frames[k], mirrored(cpu.frames[k], system), 24);
       EXPECT_LT(d.mean, 0.5) << k;
       EXPECT_LE(d.p99, 2.0) << k;
       EXPECT_LT(d.chromaMean, 0.5) << k;
@@ -218,7 +189,7 @@ TEST(YuvOptimizedRenderMode, InputBufferUsedAsOutputBufferRendersInPlace) {
   ASSERT_EQ(out.frames.size(), static_cast<size_t>(kFrames));
   EXPECT_EQ(out.fences, kFrames);
   for (size_t k = 0; k < out.frames.size(); ++k) {
-    const Difference d = difference(out.frames[k], clip.frames[k], 8);
+    const FrameDifference d = difference(out.frames[k], clip.frames[k], 8);
     EXPECT_LT(d.mean, 1.0) << k;
     EXPECT_LE(d.p99, 1.0) << k;
     EXPECT_LT(d.chromaMean, 1.0) << k;

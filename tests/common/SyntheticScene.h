@@ -44,6 +44,7 @@
 //                                                the RMS residual that it cannot explain
 //   meanPatchShift(a, b, ...)                    the mean shift of a patch grid
 //   bandRms(series, rateHz, lowHz, highHz)       the RMS of a series within a band
+//   shiftStatistics(x, y, rateHz)                mean, RMS and 2-8 Hz RMS of shifts
 
 #include <algorithm>
 #include <cmath>
@@ -636,6 +637,28 @@ inline double bandRms(const std::vector<double>& series, double rateHz, double l
     power += 2.0 * std::norm(sum) / static_cast<double>(n * n);
   }
   return std::sqrt(power);
+}
+
+
+// What the stabilization tests read from a series of inter-frame shifts (px per frame):
+// the mean horizontal motion, the RMS over both axes, and the RMS of both axes within
+// the hand-shake band of 2 to 8 Hz.
+struct ShiftStatistics {
+  double meanX = 0.0;
+  double rms = 0.0;
+  double band = 0.0;
+};
+
+inline ShiftStatistics shiftStatistics(const std::vector<double>& x, const std::vector<double>& y, double rateHz) {
+  ShiftStatistics s;
+  const double n = static_cast<double>(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    s.meanX += x[i] / n;
+    s.rms += (x[i] * x[i] + y[i] * y[i]) / n;
+  }
+  s.rms = std::sqrt(s.rms);
+  s.band = std::hypot(bandRms(x, rateHz, 2.0, 8.0), bandRms(y, rateHz, 2.0, 8.0));
+  return s;
 }
 
 }  // namespace synthetic

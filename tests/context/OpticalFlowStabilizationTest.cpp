@@ -123,12 +123,8 @@ Jitter jitterOf(const std::vector<Plane>& planes, double scale) {
     x.push_back(s.dx * scale);
     y.push_back(s.dy * scale);
   }
-  Jitter j;
-  for (size_t i = 0; i < x.size(); ++i) j.meanX += x[i] / static_cast<double>(x.size());
-  for (size_t i = 0; i < x.size(); ++i) j.rms += (x[i] * x[i] + y[i] * y[i]) / static_cast<double>(x.size());
-  j.rms = std::sqrt(j.rms);
-  j.band = std::hypot(bandRms(x, kFps, 2.0, 8.0), bandRms(y, kFps, 2.0, 8.0));
-  return j;
+  const ShiftStatistics stats = shiftStatistics(x, y, kFps);
+  return {stats.meanX, stats.band, stats.rms};
 }
 
 // The quality floor of both render modes.
