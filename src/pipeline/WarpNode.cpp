@@ -67,7 +67,12 @@ Frame WarpNode::apply(Frame frame) {
   const float focalLength = header->getFocalLength();
 
   FloatBox2D box = centredBox(frameSize * zoom);
-  if (!readFlag(entryAt(frame, MetaSlots::autoZoomBoundsFlag))) {
+  // The auto-zoom box already has the output's shape, fitted into the frame; the frame
+  // box has the frame's and is cropped to the output's aspect after the mapping. The
+  // aspect crop applies to exactly one of them: applied to both, a target of another
+  // aspect got its box narrowed twice (down to nothing for 16 x 96 on 64 x 48).
+  const bool useFrameBox = readFlag(entryAt(frame, MetaSlots::autoZoomBoundsFlag));
+  if (!useFrameBox) {
     const auto* stored = dynamic_cast<const MetaBox<AutoZoomBounds>*>(entryAt(frame, MetaSlots::autoZoomBounds));
     const AutoZoomBounds bounds = stored != nullptr ? stored->value : AutoZoomBounds::forOutput(outputSize);
     const FloatBox2D crop = AutoZoomBounds::toCropBox(bounds, false);
@@ -81,16 +86,19 @@ Frame WarpNode::apply(Frame frame) {
   const std::vector<FloatPoint2D> corners{box.leftTop, FloatBox2D::leftBottom(box), FloatBox2D::rightBottom(box),
                                            FloatBox2D::rightTop(box)};
   const std::vector<FloatPoint2D> mapped = warp.inverseMapPoints(corners, focalLength);
-  const IntBox2D region = FloatBox2D::toIntBox2D(FloatBox2D::boundingBox(static_cast<int32_t>(mapped.size()), mapped.data()));
+  IntBox2D region = FloatBox2D::toIntBox2D(FloatBox2D::boundingBox(static_cast<int32_t>(mapped.size()), mapped.data()));
 
-  const IntVector2D content = frame.getContent() != nullptr
-                                  ? frame.getContent()->size()
-                                  : IntVector2D{saturateToInt32(frameSize.x), saturateToInt32(frameSize.y)};
-  const FloatBox2D aspect =
-      aspectRatioCropBox(content, IntVector2D{saturateToInt32(outputSize.x), saturateToInt32(outputSize.y)});
-  const IntVector2D cropSize{saturateToInt32(aspect.size.x * static_cast<float>(region.size.x)),
-                             saturateToInt32(aspect.size.y * static_cast<float>(region.size.y))};
-  header->setOutputCropRegion(IntBox2D::resizeAroundCenter(region, cropSize));
+  if (useFrameBox) {
+    const IntVector2D content = frame.getContent() != nullptr
+                                    ? frame.getContent()->size()
+                                    : IntVector2D{saturateToInt32(frameSize.x), saturateToInt32(frameSize.y)};
+    const FloatBox2D aspect =
+        aspectRatioCropBox(content, IntVector2D{saturateToInt32(outputSize.x), saturateToInt32(outputSize.y)});
+    const IntVector2D cropSize{saturateToInt32(aspect.size.x * static_cast<float>(region.size.x)),
+                               saturateToInt32(aspect.size.y * static_cast<float>(region.size.y))};
+    region = IntBox2D::resizeAroundCenter(region, cropSize);
+  }
+  header->setOutputCropRegion(region);
 
   header->setRenderTask(warper_->createRenderTask(frameSize, outputSize, focalLength, zoom, warp));
   return frame;

@@ -76,6 +76,36 @@ TEST_F(WarpNodeTest, FrameBoxFlagShowsTheWholeFrameThroughTheWarp) {
   EXPECT_NE(dynamic_cast<GpuWarpRenderTask*>(header_->getRenderTask()), nullptr);
 }
 
+// An output of another aspect than the 64 x 48 frame: the region is the output's shape
+// fitted into the frame, cropped to that aspect once. The output-sized box arrives fitted
+// (and scaled by 0.999, then truncated); the frame box is cropped after the mapping.
+TEST_F(WarpNodeTest, AnOutputOfAnotherAspectIsCroppedToItOnce) {
+  struct Case {
+    IntVector2D output;
+    bool frameBox;
+    IntBox2D region;
+  };
+  const Case cases[] = {
+      {{16, 96}, false, IntBox2D::createFromValues(-3, -23, 7, 47)},
+      {{48, 48}, false, IntBox2D::createFromValues(-23, -23, 47, 47)},
+      {{128, 32}, false, IntBox2D::createFromValues(-31, -7, 63, 15)},
+      {{16, 96}, true, IntBox2D::createFromValues(-4, -24, 8, 48)},
+      {{48, 48}, true, IntBox2D::createFromValues(-24, -24, 48, 48)},
+      {{128, 32}, true, IntBox2D::createFromValues(-32, -8, 64, 16)},
+  };
+  for (const Case& c : cases) {
+    WarpNode node(std::make_unique<MeshWarper>(11, 21), 1.0f);
+    Frame frame = frameOf({64.0f, 48.0f}, c.output);
+    if (c.frameBox) frame = frame.setMetaEntry<bool>(MetaSlots::autoZoomBoundsFlag, true);
+    frame = frame.setMetaEntry<CameraWarp*>(MetaSlots::lensCameraWarp, new CameraWarp());
+    node.apply(frame);
+    const IntBox2D region = header_->getOutputCropRegion();
+    EXPECT_TRUE(IntBox2D::equals(region, c.region))
+        << c.output.x << " x " << c.output.y << (c.frameBox ? " frame box: " : ": ") << region.leftTop.x << ", "
+        << region.leftTop.y << ", " << region.size.x << ", " << region.size.y;
+  }
+}
+
 TEST(WarpNode, RenderModeChoosesTheWarper) {
   struct Case {
     int32_t mode;
