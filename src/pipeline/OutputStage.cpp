@@ -1,11 +1,13 @@
 #include "pipeline/OutputStage.h"
 
 #include "base/Debug.h"
+#include "base/Promise.h"
 #include "draw/DrawState.h"
 #include "draw/Image.h"
 #include "draw/ImageContext.h"
 #include "draw/RasterImage.h"
 #include "graph/Graph.h"
+#include "gpu/GpuImage.h"
 #include "gpu/OpenGLYuvOptimizedContext.h"
 #include "math/Saturate.h"
 #include "graph/FrameHeader.h"
@@ -109,6 +111,20 @@ Ref<Image> YuvOptimizedOutputStage::source(const Frame& frame) {
 
 Ref<Image> YuvOptimizedOutputStage::destination(const Frame& frame) {
   return context().createImage(frame.getHeader()->getOutputImage());
+}
+
+Frame YuvOptimizedOutputStage::apply(Frame frame) {
+  Frame drawn = OutputStage::apply(std::move(frame));
+  // The context views only the host's graphic buffers in place; for any other output
+  // image the destination was a GPU copy, which the host sees only once it is read back
+  // into its memory.
+  auto* raster = dynamic_cast<RasterImage*>(drawn.getHeader()->getOutputImage());
+  auto* rendered = dynamic_cast<GpuImage*>(drawn.getContent());
+  if (raster == nullptr || rendered == nullptr || dynamic_cast<EGLYuv*>(rendered) != nullptr) return drawn;
+  std::unique_ptr<Promise> readBack = rendered->toRasterInto(raster);
+  if (readBack != nullptr) readBack->wait();
+  drawn.setContent(adoptContent(Ref<Image>::share(raster)));
+  return drawn;
 }
 
 Ref<Image> YuvOptimizedOutputStage::intermediate(Image& destination) {

@@ -83,10 +83,14 @@ class OpenGLOutputStage : public OutputStage {
 // A flipped output is rendered into a two-plane image of the context (a view of a host
 // buffer has no kind of its own to make) and drawn mirrored into the host's buffer; the
 // task then reads a two-plane copy of the content too, since the passes from a buffer
-// view into plane images copy whole planes and follow no warp.
+// view into plane images copy whole planes and follow no warp. An output image in host
+// memory (a raster, not a graphic buffer) is drawn into a GPU copy and read back into
+// the host's raster, as the OpenGL render mode does.
 class YuvOptimizedOutputStage : public OutputStage {
  public:
   using OutputStage::OutputStage;
+
+  Frame apply(Frame frame) override;
 
   Ref<Image> source(const Frame& frame) override;
   Ref<Image> destination(const Frame& frame) override;

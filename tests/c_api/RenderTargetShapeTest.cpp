@@ -124,6 +124,7 @@ class Host {
 const ModeCase kModes[] = {
     {0, TargetKind::raster, "mode 0, raster target"},
     {3, TargetKind::graphicBuffer, "mode 3, graphic-buffer target"},
+    {3, TargetKind::raster, "mode 3, raster target"},
 };
 
 const Shape kShapes[] = {

@@ -196,4 +196,64 @@ TEST(YuvOptimizedRenderMode, InputBufferUsedAsOutputBufferRendersInPlace) {
   }
 }
 
+// The clip through a context of the render mode over rasters in the host's memory, not
+// graphic buffers: each frame into a raster target of its own (every byte 255
+// beforehand) or, with no target, back into its input raster. With a latency the gyro
+// stabilizer is on. Each OK result names the raster drawn into as its output image.
+enum class RasterTarget { separate, none };
+
+Rendered renderRasters(const Clip& clip, int mode, int latency, RasterTarget target) {
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, mode);
+  if (latency > 0) enableGyroStabilization(settings, latency, clip.gyro);
+  stelmar_context* context = stelmar_context_new(settings);
+  EXPECT_NE(context, nullptr);
+  stelmar_context_start(context);
+  // Nothing moves before the context is freed: it may hold the rasters of frames in flight.
+  std::vector<std::vector<uint8_t>> inputs(clip.frames.begin(), clip.frames.end());
+  std::vector<std::vector<uint8_t>> outputs(inputs.size(), std::vector<uint8_t>(kFormat.frameBytes(), 255));
+  Rendered out;
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    stelmar_image* image = nv12Raster(inputs[k], kFormat);
+    stelmar_image* output = target == RasterTarget::separate ? nv12Raster(outputs[k], kFormat) : nullptr;
+    stelmar_result* result = stelmar_context_process(context, clipInput(kFormat, static_cast<int64_t>(k), image, output));
+    if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
+      EXPECT_EQ(stelmar_result_get_output_image(result), output != nullptr ? output : image) << k;
+      out.frames.push_back(output != nullptr ? outputs[k] : inputs[k]);
+    }
+    stelmar_result_free(result);
+    stelmar_image_free(image);
+    if (output != nullptr) stelmar_image_free(output);
+  }
+  stelmar_context_free(context);
+  return out;
+}
+
+// Render targets in host memory get the render, read back from the GPU, with a raster
+// target and with none (the input raster is drawn into): the gyro-stabilized clip gives
+// render mode 4's pictures within the tolerance of the graphic-buffer comparison above
+// (mean luma and chroma difference under 0.5, 99th percentile at most 2, 24 px margin),
+// and not the input's, so the correction reached the host's memory.
+TEST(YuvOptimizedRenderMode, RasterTargetsReceiveTheRender) {
+  const Clip clip = makeClip(Motion{{0.0, 1.0 * kPi / 180.0, 2.0 * kPi / 180.0}});
+  for (const RasterTarget target : {RasterTarget::separate, RasterTarget::none}) {
+    SCOPED_TRACE(target == RasterTarget::separate ? "raster target" : "no target");
+    const Rendered gpu = renderRasters(clip, 3, 4, target);
+    const Rendered cpu = renderRasters(clip, 4, 4, target);
+    ASSERT_EQ(gpu.frames.size(), cpu.frames.size());
+    ASSERT_GT(gpu.frames.size(), 10u);
+    for (size_t k = 0; k < gpu.frames.size(); ++k) {
+      const FrameDifference d = difference(gpu.frames[k], cpu.frames[k], 24);
+      EXPECT_LT(d.mean, 0.5) << k;
+      EXPECT_LE(d.p99, 2.0) << k;
+      EXPECT_LT(d.chromaMean, 0.5) << k;
+    }
+    // The last OK result is input k - 4 drawn into frame k's raster: against either
+    // input picture, the stabilized one lies well apart.
+    const size_t last = gpu.frames.size() - 1;
+    EXPECT_GT(difference(gpu.frames.back(), clip.frames[last], 24).mean, 2.0);
+    EXPECT_GT(difference(gpu.frames.back(), clip.frames[last + 4], 24).mean, 2.0);
+  }
+}
+
 }  // namespace
