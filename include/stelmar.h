@@ -213,23 +213,35 @@ STELMAR_EXPORT void stelmar_input_free(stelmar_input* input) STELMAR_NOEXCEPT;
 
 STELMAR_EXPORT void stelmar_input_set_timestamp(stelmar_input* input, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_date_time stelmar_input_get_timestamp(stelmar_input* input) STELMAR_NOEXCEPT;
+/* 0 or more (0: a global shutter); a negative time is refused with a level-4 message
+ * and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_rolling_shutter_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_time_span stelmar_input_get_rolling_shutter_time(stelmar_input* input) STELMAR_NOEXCEPT;
+/* 0 or more; a negative time is refused with a level-4 message and the previous one
+ * kept. */
 STELMAR_EXPORT void stelmar_input_set_exposure_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) STELMAR_NOEXCEPT;
+/* In pixels of the input; a value that is not a positive finite number is refused with
+ * a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_focal_length(stelmar_input* input, float focal_length) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_input_get_focal_length(stelmar_input* input) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_input_set_sensitivity(stelmar_input* input, int sensitivity) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_input_get_sensitivity(stelmar_input* input) STELMAR_NOEXCEPT;
+/* A value that is not a positive finite number is refused with a level-4 message and
+ * the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_zoom(stelmar_input* input, float zoom) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_input_get_zoom(stelmar_input* input) STELMAR_NOEXCEPT;
 /* Stored as given (not normalised). */
 STELMAR_EXPORT void stelmar_input_set_applied_crop_region(stelmar_input* input, stelmar_int_box_2d region) STELMAR_NOEXCEPT;
 STELMAR_EXPORT stelmar_int_box_2d stelmar_input_get_applied_crop_region(stelmar_input* input) STELMAR_NOEXCEPT;
+/* 0 or more, +infinity when unknown; NaN or a negative value is refused with a level-4
+ * message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_object_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
 /* The object distance becomes +infinity. */
 STELMAR_EXPORT void stelmar_input_set_object_distance_unknown(stelmar_input* input) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_input_get_object_distance(stelmar_input* input) STELMAR_NOEXCEPT;
+/* 0 or more, +infinity when unknown; NaN or a negative value is refused with a level-4
+ * message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_focus_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
 STELMAR_EXPORT float stelmar_input_get_focus_distance(stelmar_input* input) STELMAR_NOEXCEPT;
 STELMAR_EXPORT void stelmar_input_set_camera_id(stelmar_input* input, int id) STELMAR_NOEXCEPT;

@@ -1,6 +1,8 @@
 // The input exports: every setter and getter reads or writes one field of the input's
-// frame header.
+// frame header; capture values no frame can be processed with are refused.
+#include <cmath>
 #include <limits>
+#include <string>
 
 #include "capi/CRecords.h"
 #include "capi/Handles.h"
@@ -19,6 +21,30 @@ InputHandle& inputOf(stelmar_input* handle, const char* function) {
 }
 
 FrameHeader& headerOf(stelmar_input* handle, const char* function) { return inputOf(handle, function).header(); }
+
+// A refused capture value leaves the header's previous one, so the frame is still
+// processed with a usable value; the host learns which one from the message.
+void refuse(const char* function, const std::string& what, const std::string& kept) {
+  Debug::print(format("%s: %s; keeping %s", function, what.c_str(), kept.c_str()), 4);
+}
+
+std::string number(float value) { return format("%g", static_cast<double>(value)); }
+std::string ticks(TimeSpan span) { return format("%lld ticks", static_cast<long long>(span.ticks())); }
+
+// The focal length and the zoom scale every warp and crop box: NaN, an infinity, zero
+// or a negative value leaves no picture.
+bool isPositiveNumber(float value) { return std::isfinite(value) && value > 0.0f; }
+
+// A distance is 0 or more, +infinity when unknown; NaN fails the comparison.
+bool isDistance(float value) { return value >= 0.0f; }
+
+// Exposure and rolling-shutter times place the rows of a frame in time after its
+// timestamp; 0 is legal (a global shutter, an unknown exposure).
+bool acceptsTime(const char* function, const char* name, TimeSpan value, TimeSpan current) {
+  if (value.ticks() >= 0) return true;
+  refuse(function, format("%s of %s is negative", name, ticks(value).c_str()), ticks(current));
+  return false;
+}
 
 }  // namespace
 }  // namespace stelmar
@@ -46,7 +72,10 @@ stelmar_date_time stelmar_input_get_timestamp(stelmar_input* input) noexcept {
 }
 
 void stelmar_input_set_rolling_shutter_time(stelmar_input* input, stelmar_time_span time) noexcept {
-  headerOf(input, __func__).setRollingShutterTime(fromC(time));
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (stelmar::acceptsTime(__func__, "rolling-shutter time", fromC(time), header.getRollingShutterTime())) {
+    header.setRollingShutterTime(fromC(time));
+  }
 }
 
 stelmar_time_span stelmar_input_get_rolling_shutter_time(stelmar_input* input) noexcept {
@@ -54,7 +83,10 @@ stelmar_time_span stelmar_input_get_rolling_shutter_time(stelmar_input* input) n
 }
 
 void stelmar_input_set_exposure_time(stelmar_input* input, stelmar_time_span time) noexcept {
-  headerOf(input, __func__).setExposureTime(fromC(time));
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (stelmar::acceptsTime(__func__, "exposure time", fromC(time), header.getExposureTime())) {
+    header.setExposureTime(fromC(time));
+  }
 }
 
 stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) noexcept {
@@ -62,7 +94,13 @@ stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) noexcept
 }
 
 void stelmar_input_set_focal_length(stelmar_input* input, float focalLength) noexcept {
-  headerOf(input, __func__).setFocalLength(focalLength);
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (!stelmar::isPositiveNumber(focalLength)) {
+    stelmar::refuse(__func__, "focal length " + stelmar::number(focalLength) + " is not a positive number",
+                    stelmar::number(header.getFocalLength()));
+    return;
+  }
+  header.setFocalLength(focalLength);
 }
 
 float stelmar_input_get_focal_length(stelmar_input* input) noexcept {
@@ -77,7 +115,15 @@ int stelmar_input_get_sensitivity(stelmar_input* input) noexcept {
   return headerOf(input, __func__).getSensitivity();
 }
 
-void stelmar_input_set_zoom(stelmar_input* input, float zoom) noexcept { headerOf(input, __func__).setZoom(zoom); }
+void stelmar_input_set_zoom(stelmar_input* input, float zoom) noexcept {
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (!stelmar::isPositiveNumber(zoom)) {
+    stelmar::refuse(__func__, "zoom " + stelmar::number(zoom) + " is not a positive number",
+                    stelmar::number(header.getZoom()));
+    return;
+  }
+  header.setZoom(zoom);
+}
 
 float stelmar_input_get_zoom(stelmar_input* input) noexcept { return headerOf(input, __func__).getZoom(); }
 
@@ -90,7 +136,13 @@ stelmar_int_box_2d stelmar_input_get_applied_crop_region(stelmar_input* input) n
 }
 
 void stelmar_input_set_object_distance(stelmar_input* input, float distance) noexcept {
-  headerOf(input, __func__).setObjectDistance(distance);
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (!stelmar::isDistance(distance)) {
+    stelmar::refuse(__func__, "object distance " + stelmar::number(distance) + " is not 0 or more",
+                    stelmar::number(header.getObjectDistance()));
+    return;
+  }
+  header.setObjectDistance(distance);
 }
 
 void stelmar_input_set_object_distance_unknown(stelmar_input* input) noexcept {
@@ -102,7 +154,13 @@ float stelmar_input_get_object_distance(stelmar_input* input) noexcept {
 }
 
 void stelmar_input_set_focus_distance(stelmar_input* input, float distance) noexcept {
-  headerOf(input, __func__).setFocusDistance(distance);
+  stelmar::FrameHeader& header = headerOf(input, __func__);
+  if (!stelmar::isDistance(distance)) {
+    stelmar::refuse(__func__, "focus distance " + stelmar::number(distance) + " is not 0 or more",
+                    stelmar::number(header.getFocusDistance()));
+    return;
+  }
+  header.setFocusDistance(distance);
 }
 
 float stelmar_input_get_focus_distance(stelmar_input* input) noexcept {
