@@ -254,7 +254,9 @@ STELMAR_EXPORT void stelmar_input_set_master_resolution(stelmar_input* input, st
 /* Comes back with the input's result. */
 STELMAR_EXPORT void stelmar_input_set_user_data(stelmar_input* input, void* user_data) STELMAR_NOEXCEPT;
 /* The image the output is drawn into, or NULL; the input holds a count on it and gives
- * back the one on the previous target. */
+ * back the one on the previous target. A raster in host memory receives the output in
+ * every render mode (modes 0 and 3 read it back from the GPU); so does the input image
+ * when no target is set. */
 STELMAR_EXPORT void stelmar_input_set_render_target(stelmar_input* input, stelmar_image* image) STELMAR_NOEXCEPT;
 
 /* ---- Results ----------------------------------------------------------------------- */
@@ -274,7 +276,9 @@ STELMAR_EXPORT int stelmar_result_get_status(stelmar_result* result) STELMAR_NOE
 /* The exposure time and sensitivity proposed for the next frames. */
 STELMAR_EXPORT stelmar_time_span stelmar_result_get_exposure_time(stelmar_result* result) STELMAR_NOEXCEPT;
 STELMAR_EXPORT int stelmar_result_get_sensitivity(stelmar_result* result) STELMAR_NOEXCEPT;
-/* The crop region of the output, in pixels of the input image, origin top left. */
+/* The crop region of the output, in pixels of the input image, origin top left: the part
+ * of the input the output shows (for a render target of another aspect, that aspect
+ * fitted into the input). */
 STELMAR_EXPORT stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result* result) STELMAR_NOEXCEPT;
 /* The output image, valid while the result lives; NULL for a placeholder. */
 STELMAR_EXPORT stelmar_image* stelmar_result_get_output_image(stelmar_result* result) STELMAR_NOEXCEPT;
