@@ -1,4 +1,4 @@
-// Render targets of another shape than the input, in the GPU render modes: the crop
+// Render targets of another shape than the input, in render modes 0, 3 and 4: the crop
 // region of the result must be the part of the input the target shows. The input is a
 // luma ramp (one frame across, one down), so every output pixel tells which input
 // position it shows; a line fitted through a row (or column) of the target gives the
@@ -125,6 +125,7 @@ const ModeCase kModes[] = {
     {0, TargetKind::raster, "mode 0, raster target"},
     {3, TargetKind::graphicBuffer, "mode 3, graphic-buffer target"},
     {3, TargetKind::raster, "mode 3, raster target"},
+    {4, TargetKind::raster, "mode 4, raster target"},
 };
 
 const Shape kShapes[] = {
