@@ -24,8 +24,9 @@ FrameHeader& headerOf(stelmar_input* handle, const char* function) { return inpu
 
 // A refused capture value leaves the header's previous one, so the frame is still
 // processed with a usable value; the host learns which one from the message.
-void refuse(const char* function, const std::string& what, const std::string& kept) {
-  Debug::print(format("%s: %s; keeping %s", function, what.c_str(), kept.c_str()), 4);
+bool accepts(bool usable, const char* function, const std::string& what, const std::string& kept) {
+  if (!usable) Debug::print(format("%s: %s; keeping %s", function, what.c_str(), kept.c_str()), 4);
+  return usable;
 }
 
 std::string number(float value) { return format("%g", static_cast<double>(value)); }
@@ -33,17 +34,22 @@ std::string ticks(TimeSpan span) { return format("%lld ticks", static_cast<long 
 
 // The focal length and the zoom scale every warp and crop box: NaN, an infinity, zero
 // or a negative value leaves no picture.
-bool isPositiveNumber(float value) { return std::isfinite(value) && value > 0.0f; }
+bool acceptsPositive(const char* function, const char* name, float value, float current) {
+  return accepts(std::isfinite(value) && value > 0.0f, function,
+                 format("%s %s is not a positive number", name, number(value).c_str()), number(current));
+}
 
 // A distance is 0 or more, +infinity when unknown; NaN fails the comparison.
-bool isDistance(float value) { return value >= 0.0f; }
+bool acceptsDistance(const char* function, const char* name, float value, float current) {
+  return accepts(value >= 0.0f, function, format("%s %s is not 0 or more", name, number(value).c_str()),
+                 number(current));
+}
 
 // Exposure and rolling-shutter times place the rows of a frame in time after its
 // timestamp; 0 is legal (a global shutter, an unknown exposure).
 bool acceptsTime(const char* function, const char* name, TimeSpan value, TimeSpan current) {
-  if (value.ticks() >= 0) return true;
-  refuse(function, format("%s of %s is negative", name, ticks(value).c_str()), ticks(current));
-  return false;
+  return accepts(value.ticks() >= 0, function, format("%s of %s is negative", name, ticks(value).c_str()),
+                 ticks(current));
 }
 
 }  // namespace
@@ -95,12 +101,9 @@ stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) noexcept
 
 void stelmar_input_set_focal_length(stelmar_input* input, float focalLength) noexcept {
   stelmar::FrameHeader& header = headerOf(input, __func__);
-  if (!stelmar::isPositiveNumber(focalLength)) {
-    stelmar::refuse(__func__, "focal length " + stelmar::number(focalLength) + " is not a positive number",
-                    stelmar::number(header.getFocalLength()));
-    return;
+  if (stelmar::acceptsPositive(__func__, "focal length", focalLength, header.getFocalLength())) {
+    header.setFocalLength(focalLength);
   }
-  header.setFocalLength(focalLength);
 }
 
 float stelmar_input_get_focal_length(stelmar_input* input) noexcept {
@@ -117,12 +120,7 @@ int stelmar_input_get_sensitivity(stelmar_input* input) noexcept {
 
 void stelmar_input_set_zoom(stelmar_input* input, float zoom) noexcept {
   stelmar::FrameHeader& header = headerOf(input, __func__);
-  if (!stelmar::isPositiveNumber(zoom)) {
-    stelmar::refuse(__func__, "zoom " + stelmar::number(zoom) + " is not a positive number",
-                    stelmar::number(header.getZoom()));
-    return;
-  }
-  header.setZoom(zoom);
+  if (stelmar::acceptsPositive(__func__, "zoom", zoom, header.getZoom())) header.setZoom(zoom);
 }
 
 float stelmar_input_get_zoom(stelmar_input* input) noexcept { return headerOf(input, __func__).getZoom(); }
@@ -137,12 +135,9 @@ stelmar_int_box_2d stelmar_input_get_applied_crop_region(stelmar_input* input) n
 
 void stelmar_input_set_object_distance(stelmar_input* input, float distance) noexcept {
   stelmar::FrameHeader& header = headerOf(input, __func__);
-  if (!stelmar::isDistance(distance)) {
-    stelmar::refuse(__func__, "object distance " + stelmar::number(distance) + " is not 0 or more",
-                    stelmar::number(header.getObjectDistance()));
-    return;
+  if (stelmar::acceptsDistance(__func__, "object distance", distance, header.getObjectDistance())) {
+    header.setObjectDistance(distance);
   }
-  header.setObjectDistance(distance);
 }
 
 void stelmar_input_set_object_distance_unknown(stelmar_input* input) noexcept {
@@ -155,12 +150,9 @@ float stelmar_input_get_object_distance(stelmar_input* input) noexcept {
 
 void stelmar_input_set_focus_distance(stelmar_input* input, float distance) noexcept {
   stelmar::FrameHeader& header = headerOf(input, __func__);
-  if (!stelmar::isDistance(distance)) {
-    stelmar::refuse(__func__, "focus distance " + stelmar::number(distance) + " is not 0 or more",
-                    stelmar::number(header.getFocusDistance()));
-    return;
+  if (stelmar::acceptsDistance(__func__, "focus distance", distance, header.getFocusDistance())) {
+    header.setFocusDistance(distance);
   }
-  header.setFocusDistance(distance);
 }
 
 float stelmar_input_get_focus_distance(stelmar_input* input) noexcept {

@@ -97,14 +97,14 @@ TEST_F(InputTest, UnusableCaptureValuesAreRefusedAndThePreviousOneKept) {
     std::vector<float> taken;
   };
   const FloatField floats[] = {
-      {"stelmar_input_set_focal_length", stelmar_input_set_focal_length, stelmar_input_get_focal_length, 800.0f, "800",
-       {nan, inf, -inf, 0.0f, -0.0f, -1.0f}, {1e-3f, 1e6f}},
-      {"stelmar_input_set_zoom", stelmar_input_set_zoom, stelmar_input_get_zoom, 2.0f, "2", {nan, inf, -inf, 0.0f, -0.5f},
-       {0.25f, 8.0f}},
-      {"stelmar_input_set_object_distance", stelmar_input_set_object_distance, stelmar_input_get_object_distance, 1.5f, "1.5",
-       {nan, -inf, -1.0f}, {0.0f, inf, 0.01f}},
-      {"stelmar_input_set_focus_distance", stelmar_input_set_focus_distance, stelmar_input_get_focus_distance, 0.5f, "0.5",
-       {nan, -inf, -0.001f}, {0.0f, inf, 3.0f}},
+      {"stelmar_input_set_focal_length", stelmar_input_set_focal_length, stelmar_input_get_focal_length,
+       800.0f, "800", {nan, inf, -inf, 0.0f, -0.0f, -1.0f}, {1e-3f, 1e6f}},
+      {"stelmar_input_set_zoom", stelmar_input_set_zoom, stelmar_input_get_zoom,
+       2.0f, "2", {nan, inf, -inf, 0.0f, -0.5f}, {0.25f, 8.0f}},
+      {"stelmar_input_set_object_distance", stelmar_input_set_object_distance, stelmar_input_get_object_distance,
+       1.5f, "1.5", {nan, -inf, -1.0f}, {0.0f, inf, 0.01f}},
+      {"stelmar_input_set_focus_distance", stelmar_input_set_focus_distance, stelmar_input_get_focus_distance,
+       0.5f, "0.5", {nan, -inf, -0.001f}, {0.0f, inf, 3.0f}},
   };
   for (const FloatField& field : floats) {
     SCOPED_TRACE(field.setter);

@@ -105,7 +105,8 @@ class Host {
     stelmar_image* target = mode_.target == TargetKind::raster
                                 ? synthetic::nv12Raster(out.target, targetFormat)
                                 : HostGraphicBuffers::wrap(out.target, ++identity_, targetFormat);
-    stelmar_result* result = stelmar_context_process(context_, synthetic::clipInput(inputFormat, frame_++, image, target));
+    stelmar_input* frame = synthetic::clipInput(inputFormat, frame_++, image, target);
+    stelmar_result* result = stelmar_context_process(context_, frame);
     out.status = stelmar_result_get_status(result);
     out.crop = stelmar_result_get_crop_region(result);
     stelmar_result_free(result);

@@ -216,7 +216,8 @@ Rendered renderRasters(const Clip& clip, int mode, int latency, RasterTarget tar
   for (size_t k = 0; k < inputs.size(); ++k) {
     stelmar_image* image = nv12Raster(inputs[k], kFormat);
     stelmar_image* output = target == RasterTarget::separate ? nv12Raster(outputs[k], kFormat) : nullptr;
-    stelmar_result* result = stelmar_context_process(context, clipInput(kFormat, static_cast<int64_t>(k), image, output));
+    stelmar_input* input = clipInput(kFormat, static_cast<int64_t>(k), image, output);
+    stelmar_result* result = stelmar_context_process(context, input);
     if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
       EXPECT_EQ(stelmar_result_get_output_image(result), output != nullptr ? output : image) << k;
       out.frames.push_back(output != nullptr ? outputs[k] : inputs[k]);
