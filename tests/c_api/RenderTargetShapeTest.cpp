@@ -80,7 +80,7 @@ struct Rendered {
 
 class Host {
  public:
-  Host(ModeCase mode) : mode_(mode) {
+  explicit Host(ModeCase mode) : mode_(mode) {
     if (mode.target == TargetKind::graphicBuffer) HostGraphicBuffers::install();
     stelmar_settings* settings = stelmar_settings_new();
     stelmar_settings_set_render_mode(settings, mode.mode);
