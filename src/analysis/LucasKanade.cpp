@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/KernelVariant.h"
 #include "analysis/LucasKanadeKernels.h"
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -531,17 +532,12 @@ void trackFeaturesPyramidalLK_AVX2(Feature* features, int32_t* status, int32_t c
                                  &lucas_kanade::FullWindowMismatch_AVX2, &lucas_kanade::FullWindowTemplate_AVX2};
   trackLevel(path, features, status, count, parameters, level, previous, current);
 }
-#define STELMAR_LANES "SSE2"
-#elif defined(__ARM_NEON) || defined(__ARM_NEON__)
-#define STELMAR_LANES "NEON"
-#else
-#define STELMAR_LANES "Lanes"
 #endif
 
 std::vector<LucasKanadeVariant> buildVariants() {
   std::vector<LucasKanadeVariant> v = {
       {"trackFeaturesPyramidalLK_C", true, &trackFeaturesPyramidalLK_C},
-      {"trackFeaturesPyramidalLK_" STELMAR_LANES, true, &trackFeaturesPyramidalLK_Lanes},
+      {"trackFeaturesPyramidalLK_" STELMAR_KERNEL_LANES, true, &trackFeaturesPyramidalLK_Lanes},
   };
 #ifdef STELMAR_LUCAS_KANADE_X86
   v.push_back({"trackFeaturesPyramidalLK_AVX2", lucas_kanade::cpuHasAvx2(), &trackFeaturesPyramidalLK_AVX2});
@@ -549,17 +545,9 @@ std::vector<LucasKanadeVariant> buildVariants() {
   return v;
 }
 
-// The step the entry point runs: the last supported variant, the list being ordered
-// from the reference to the widest instruction set.
 const LucasKanadeVariant& activeVariant() {
-  static const LucasKanadeVariant* const active = [] {
-    const LucasKanadeVariant* chosen = nullptr;
-    for (const LucasKanadeVariant& v : lucasKanadeVariants()) {
-      if (v.supported) chosen = &v;
-    }
-    return chosen;
-  }();
-  return *active;
+  static const LucasKanadeVariant& active = widestSupportedVariant(lucasKanadeVariants());
+  return active;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+// What the analysis kernels with several compiled variants share: the name of the
+// portable vector rows, which the compiler lowers to the baseline instruction set, and
+// the choice of the variant an entry point runs.
+
+#if defined(__SSE2__)
+#define STELMAR_KERNEL_LANES "SSE2"
+#elif defined(__ARM_NEON) || defined(__ARM_NEON__)
+#define STELMAR_KERNEL_LANES "NEON"
+#else
+#define STELMAR_KERNEL_LANES "Lanes"
+#endif
+
+namespace stelmar {
+
+// The last variant this machine can run, the lists being ordered from the plain
+// reference (always supported) to the widest instruction set.
+template <typename Variant>
+const Variant& widestSupportedVariant(const std::vector<Variant>& variants) {
+  const Variant* chosen = &variants.front();
+  for (const Variant& v : variants) {
+    if (v.supported) chosen = &v;
+  }
+  return *chosen;
+}
+
+}  // namespace stelmar
