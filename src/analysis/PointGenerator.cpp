@@ -1,12 +1,35 @@
 #include "analysis/PointGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/HarrisResponse.h"
 #include "analysis/PyramidImage.h"
+#include "analysis/SegmentTest.h"
 #include "draw/RasterMonochrome.h"
 
 namespace stelmar {
+
+namespace {
+
+bool isEmpty(IntBox2D box) { return box.size.x < 1 || box.size.y < 1; }
+
+// The part of the box whose pixels lie at least reach pixels inside every edge of the
+// image, so that the taps around each of them read only the image.
+IntBox2D readablePart(const RasterMonochrome& raster, IntBox2D box, int32_t reach) {
+  const IntBox2D inner =
+      IntBox2D::createFromValues(reach, reach, raster.width() - 2 * reach, raster.height() - 2 * reach);
+  if (isEmpty(inner)) return IntBox2D{};
+  return IntBox2D::intersection(inner, box);
+}
+
+// The part of the box on the image; the whole box without an image.
+IntBox2D partOnImage(const Image* image, IntBox2D box) {
+  if (image == nullptr) return box;
+  return IntBox2D::intersection(IntBox2D::createFromValues(0, 0, image->width(), image->height()), box);
+}
+
+}  // namespace
 
 void BestPointList::reset(int32_t capacity, float minDistance) {
   points_.clear();
@@ -47,6 +70,12 @@ void BestPointList::offer(FloatPoint2D point, float response) {
   }
 }
 
+FeatureList BestPointList::features() const {
+  FeatureList result(std::max(count(), 1));
+  for (const FloatPoint2D& p : points_) result.add(Feature::create(p.x, p.y));
+  return result;
+}
+
 const FeatureList& PointGenerator::generateInto(PyramidImage& pyramid, int32_t count, IntBox2D box) {
   points_ = generate(pyramid.level0(), count, box);
   return points_;
@@ -54,15 +83,11 @@ const FeatureList& PointGenerator::generateInto(PyramidImage& pyramid, int32_t c
 
 FeatureList CornerPointGenerator::generate(Image* image, int32_t count, IntBox2D box) {
   best_.reset(count, minDistance());
-  FeatureList result(std::max(count, 1));
   auto* raster = dynamic_cast<RasterMonochrome*>(image);
-  if (raster == nullptr || count < 1) return result;
+  if (raster == nullptr || count < 1) return best_.features();
   constexpr int32_t kTapReach = 4;
-  const IntBox2D usable = IntBox2D::createFromValues(kTapReach, kTapReach, raster->width() - 2 * kTapReach,
-                                                     raster->height() - 2 * kTapReach);
-  if (usable.size.x < 1 || usable.size.y < 1) return result;
-  const IntBox2D b = IntBox2D::intersection(usable, box);
-  if (b.size.x < 1 || b.size.y < 1) return result;
+  const IntBox2D b = readablePart(*raster, box, kTapReach);
+  if (isEmpty(b)) return best_.features();
   if (!gradientX_ || gradientX_->size().x != b.size.x || gradientX_->size().y != b.size.y) {
     gradientX_ = FloatImage::create(b.size.x, b.size.y);
     gradientY_ = FloatImage::create(b.size.x, b.size.y);
@@ -78,7 +103,64 @@ FeatureList CornerPointGenerator::generate(Image* image, int32_t count, IntBox2D
       }
     }
   }
-  for (const FloatPoint2D& p : best_.points()) result.add(Feature::create(p.x, p.y));
+  return best_.features();
+}
+
+FeatureList HistogramCornerPointGenerator::generate(Image* image, int32_t count, IntBox2D box) {
+  best_.reset(count, minDistance());
+  auto* raster = dynamic_cast<RasterMonochrome*>(image);
+  if (raster == nullptr || count < 1) return best_.features();
+  const IntBox2D b = readablePart(*raster, box, segment_test::kReach);
+  if (isEmpty(b)) return best_.features();
+  columns_.resize(static_cast<size_t>(b.size.x));
+  responses_.resize(static_cast<size_t>(b.size.x));
+  for (int32_t y = b.leftTop.y; y < b.leftTop.y + b.size.y; ++y) {
+    const int32_t found =
+        segmentTestRow(raster->row(y) + b.leftTop.x, raster->stride(), b.size.x, columns_.data(), responses_.data());
+    for (int32_t i = 0; i < found; ++i) {
+      const auto response = static_cast<float>(responses_[static_cast<size_t>(i)]);
+      if (response > best_.responseThreshold()) {
+        best_.offer(FloatPoint2D{static_cast<float>(b.leftTop.x + columns_[static_cast<size_t>(i)]),
+                                 static_cast<float>(y)},
+                    response);
+      }
+    }
+  }
+  return best_.features();
+}
+
+FeatureList GridPointGenerator::generate(Image* image, int32_t count, IntBox2D box) {
+  const IntBox2D b = partOnImage(image, box);
+  if (count < 1 || isEmpty(b)) return FeatureList();
+  const int32_t steps = std::max(1, static_cast<int32_t>(std::trunc(std::sqrt(static_cast<double>(count)) - 1.0)));
+  FeatureList result((steps + 1) * (steps + 1));
+  const float spanX = static_cast<float>(b.size.x - 1);
+  const float spanY = static_cast<float>(b.size.y - 1);
+  for (int32_t j = 0; j <= steps; ++j) {
+    const float y = static_cast<float>(b.leftTop.y) + spanY * static_cast<float>(j) / static_cast<float>(steps);
+    for (int32_t i = 0; i <= steps; ++i) {
+      const float x = static_cast<float>(b.leftTop.x) + spanX * static_cast<float>(i) / static_cast<float>(steps);
+      result.add(Feature::create(x, y));
+    }
+  }
+  return result;
+}
+
+FeatureList CirclePointGenerator::generate(Image* image, int32_t count, IntBox2D box) {
+  const IntBox2D b = partOnImage(image, box);
+  if (count < 1 || isEmpty(b)) return FeatureList();
+  const FloatBox2D area = FloatBox2D::fromIntBox2D(b);
+  const FloatPoint2D centre = FloatBox2D::center(area);
+  const float radius = std::min(area.size.x, area.size.y) / 2.0f;
+  constexpr float kFullTurn = 6.2831855f;
+  FeatureList result(count);
+  for (int32_t i = 0; i < count; ++i) {
+    random_.setRange(0.0f, kFullTurn);
+    const float angle = random_.next();
+    random_.setRange(0.0f, radius);
+    const float distance = random_.next();
+    result.add(Feature::create(centre.x + distance * std::cos(angle), centre.y + distance * std::sin(angle)));
+  }
   return result;
 }
 

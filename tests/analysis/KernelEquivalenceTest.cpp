@@ -1,7 +1,8 @@
 // Every hot kernel of the analysis against its plain reference, bit for bit: random
 // images with odd widths and padded strides, the pyramid resampler over halvings and
-// free ratios, the Harris responses over random boxes, and the Lucas-Kanade sampler and
-// step with windows inside, across and off the image.
+// free ratios, the Harris responses over random boxes, the segment
+// test rows over the shared variant table's widths and misalignments, and the
+// Lucas-Kanade sampler and step with windows inside, across and off the image.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "AnalysisTestSupport.h"
+#include "KernelVariants.h"
 #include "analysis/HarrisResponse.h"
 #include "analysis/LucasKanade.h"
 #include "analysis/PyramidResample.h"
+#include "analysis/SegmentTest.h"
 
 namespace stelmar {
 namespace {
@@ -59,6 +62,50 @@ TEST(KernelEquivalenceTest, HalvingAveragesBlocksAndFreeRatiosInterpolateAtPixel
   resampleLuma(LumaLevel{row, 5, 1, 5}, LumaTarget{two, 2, 1, 2});
   EXPECT_EQ(two[0], 75);
   EXPECT_EQ(two[1], 50);
+}
+
+TEST(KernelEquivalenceTest, EverySegmentTestRowEqualsTheReference) {
+  const std::vector<SegmentTestVariant>& variants = segmentTestVariants();
+  ASSERT_GE(variants.size(), 2u);
+  EXPECT_STREQ(variants.front().name, "SegmentTestRow_C");
+  std::mt19937 random(19);
+  constexpr int32_t kSentinel = -7;
+  test::forEachSupportedVariant(variants, [&](const SegmentTestVariant& v) {
+    test::forEachKernelCase(v.name, [&](int32_t width, int32_t misalignment) {
+      const int32_t stride = width + 2 * segment_test::kReach + misalignment;
+      test::KernelBuffer image(static_cast<size_t>(stride) * 7, misalignment);
+      const uint8_t* centre = image.data() + 3 * stride + 3;
+      // Noise over the whole range (corners everywhere), faint noise (none: the compass
+      // points reject every pixel) and blocks of random levels (some of each).
+      for (int32_t content = 0; content < 3; ++content) {
+        std::uniform_int_distribution<int32_t> level(content == 1 ? 100 : 0, content == 1 ? 140 : 255);
+        std::vector<int32_t> blocks(static_cast<size_t>(stride / 5 + 2) * 3);
+        for (int32_t& b : blocks) b = level(random);
+        for (int32_t y = 0; y < 7; ++y) {
+          for (int32_t x = 0; x < stride; ++x) {
+            const int32_t value = content == 2 ? blocks[static_cast<size_t>((y / 3) * (stride / 5 + 2) + x / 5)]
+                                               : level(random);
+            image.data()[y * stride + x] = static_cast<uint8_t>(value);
+          }
+        }
+        std::vector<int32_t> columns(static_cast<size_t>(width) + 4, kSentinel);
+        std::vector<int32_t> responses = columns;
+        std::vector<int32_t> expectedColumns = columns;
+        std::vector<int32_t> expectedResponses = columns;
+        const int32_t found = v.row(centre, stride, width, columns.data(), responses.data());
+        const int32_t expected =
+            SegmentTestRow_C(centre, stride, width, expectedColumns.data(), expectedResponses.data());
+        ASSERT_EQ(found, expected) << "content " << content;
+        ASSERT_EQ(columns, expectedColumns) << "content " << content;
+        ASSERT_EQ(responses, expectedResponses) << "content " << content;
+        if (content == 1) {
+          ASSERT_EQ(found, 0);
+        }
+      }
+      ASSERT_TRUE(image.guardIntact());
+    });
+  });
+  EXPECT_STREQ(activeSegmentTest(), variants.back().supported ? variants.back().name : variants[1].name);
 }
 
 TEST(KernelEquivalenceTest, HarrisResponsesEqualTheReference) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -68,6 +69,21 @@ void forEachKernelCase(const std::string& name, Check check) {
       check(width, misalignment);
       if (::testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// Runs check(variant) for every variant of a kernel's list (entries with a name and
+// whether this machine can run it) that can run here, and names those it skips.
+template <typename Variant, typename Check>
+void forEachSupportedVariant(const std::vector<Variant>& variants, Check check) {
+  for (const Variant& v : variants) {
+    if (!v.supported) {
+      std::printf("[ skipped  ] %s: this machine lacks its instruction set\n", v.name);
+      continue;
+    }
+    SCOPED_TRACE(v.name);
+    check(v);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
