@@ -1,6 +1,6 @@
 // Every hot kernel of the analysis against its plain reference, bit for bit: random
 // images with odd widths and padded strides, the pyramid resampler over halvings and
-// free ratios, the Harris responses over random boxes, the segment
+// free ratios, the 5-tap halving, the Harris responses over random boxes, the segment
 // test rows over the shared variant table's widths and misalignments, and the
 // Lucas-Kanade sampler and step with windows inside, across and off the image.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "KernelVariants.h"
+#include "analysis/DownsampleGaussian5Tap.h"
 #include "analysis/HarrisResponse.h"
 #include "analysis/LucasKanade.h"
 #include "analysis/PyramidResample.h"
@@ -62,6 +63,33 @@ TEST(KernelEquivalenceTest, HalvingAveragesBlocksAndFreeRatiosInterpolateAtPixel
   resampleLuma(LumaLevel{row, 5, 1, 5}, LumaTarget{two, 2, 1, 2});
   EXPECT_EQ(two[0], 75);
   EXPECT_EQ(two[1], 50);
+}
+
+TEST(KernelEquivalenceTest, EveryDownsampleGaussian5TapVariantEqualsTheReferenceWithPaddingUntouched) {
+  const std::vector<DownsampleGaussian5TapVariant>& variants = downsampleGaussian5TapVariants();
+  ASSERT_GE(variants.size(), 2u);
+  EXPECT_STREQ(variants.front().name, "downsampleGaussian5Tap_C");
+  std::mt19937 random(23);
+  const int32_t sizes[] = {1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 33, 34};
+  std::vector<std::pair<int32_t, int32_t>> cases = {{641, 481}, {640, 480}, {1, 481}, {641, 1}};
+  for (const int32_t w : sizes) {
+    for (const int32_t h : {1, 2, 3, 5, 6}) cases.push_back({w, h});
+  }
+  test::forEachSupportedVariant(variants, [&](const DownsampleGaussian5TapVariant& v) {
+    for (size_t c = 0; c < cases.size(); ++c) {
+      const auto [w, h] = cases[c];
+      Ref<RasterMonochrome> source = randomRaster(random, w, h, static_cast<int32_t>(c % 4) * 3);
+      const int32_t tw = (w + 1) / 2;
+      const int32_t th = (h + 1) / 2;
+      const int32_t stride = tw + static_cast<int32_t>(c % 3) * 5;
+      std::vector<uint8_t> got(static_cast<size_t>(stride) * th, 0xA5);
+      std::vector<uint8_t> expected = got;
+      v.run(levelOf(*source), LumaTarget{got.data(), tw, th, stride});
+      downsampleGaussian5Tap_C(levelOf(*source), LumaTarget{expected.data(), tw, th, stride});
+      ASSERT_EQ(got, expected) << w << " x " << h << " (stride " << source->stride() << ") into stride " << stride;
+    }
+  });
+  EXPECT_STREQ(activeDownsampleGaussian5Tap(), variants.back().name);
 }
 
 TEST(KernelEquivalenceTest, EverySegmentTestRowEqualsTheReference) {
