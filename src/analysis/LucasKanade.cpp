@@ -540,7 +540,7 @@ std::vector<LucasKanadeVariant> buildVariants() {
       {"trackFeaturesPyramidalLK_" STELMAR_KERNEL_LANES, true, &trackFeaturesPyramidalLK_Lanes},
   };
 #ifdef STELMAR_LUCAS_KANADE_X86
-  v.push_back({"trackFeaturesPyramidalLK_AVX2", lucas_kanade::cpuHasAvx2(), &trackFeaturesPyramidalLK_AVX2});
+  v.push_back({"trackFeaturesPyramidalLK_AVX2", cpuHasAvx2(), &trackFeaturesPyramidalLK_AVX2});
 #endif
   return v;
 }

@@ -35,7 +35,6 @@ void FullWindowTemplate_AVX2(const uint8_t* origin, int64_t stride, float fx, fl
                              float* dY, double* tensor);
 void FullWindowMismatch_AVX2(const uint8_t* origin, int64_t stride, float fx, float fy, const float* templ,
                              const float* dX, const float* dY, double* bx, double* by);
-bool cpuHasAvx2();
 #endif
 
 }  // namespace stelmar::lucas_kanade

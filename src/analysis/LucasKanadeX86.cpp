@@ -264,11 +264,6 @@ STELMAR_AVX2 void FullWindowTemplate_AVX2(const uint8_t* origin, int64_t stride,
   tensor[2] = total(yyLow, yyHigh) + yy8;
 }
 
-bool cpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace stelmar::lucas_kanade
 
 #endif

@@ -64,7 +64,7 @@ std::vector<SegmentTestVariant> buildVariants() {
       {"SegmentTestRow_" STELMAR_KERNEL_LANES, true, &SegmentTestRow_Lanes},
   };
 #ifdef STELMAR_SEGMENT_TEST_X86
-  v.push_back({"SegmentTestRow_AVX2", segmentTestCpuHasAvx2(), &SegmentTestRow_AVX2});
+  v.push_back({"SegmentTestRow_AVX2", cpuHasAvx2(), &SegmentTestRow_AVX2});
 #endif
   return v;
 }

@@ -64,7 +64,6 @@ const char* activeSegmentTest();
 #ifdef STELMAR_SEGMENT_TEST_X86
 int32_t SegmentTestRow_AVX2(const uint8_t* centre, int64_t stride, int32_t width, int32_t* columns,
                             int32_t* responses);
-bool segmentTestCpuHasAvx2();
 #endif
 
 }  // namespace stelmar

@@ -9,7 +9,14 @@
 
 #include "analysis/SegmentTest.h"
 
+#ifdef STELMAR_SEGMENT_TEST_X86
+#include <immintrin.h>
+#endif
+
 namespace stelmar::segment_test {
+// Internal to each file that makes rows from it: the two are compiled for different
+// instruction sets, and no function of one may stand in for the other's.
+namespace {
 
 template <typename Lanes>
 inline __attribute__((always_inline)) Lanes loadLanes(const uint8_t* p) {
@@ -18,13 +25,21 @@ inline __attribute__((always_inline)) Lanes loadLanes(const uint8_t* p) {
   return v;
 }
 
+// Bit i set where lane i of a mask of signed bytes is set: one instruction on x86 (the
+// 32-lane rows are made only inside an AVX2 region).
 template <typename Lanes>
-inline __attribute__((always_inline)) bool anyLane(Lanes v) {
-  uint64_t words[sizeof v / 8];
-  std::memcpy(words, &v, sizeof v);
-  uint64_t any = 0;
-  for (const uint64_t w : words) any |= w;
-  return any != 0;
+inline __attribute__((always_inline)) uint32_t laneBits(Lanes mask) {
+  static_assert(sizeof(Lanes) <= 32);
+#ifdef STELMAR_SEGMENT_TEST_X86
+  if constexpr (sizeof(Lanes) == 32) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
+  } else if constexpr (sizeof(Lanes) == 16) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+  }
+#endif
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < sizeof(Lanes); ++i) bits |= (mask[i] < 0 ? 1u : 0u) << i;
+  return bits;
 }
 
 // Whether 9 consecutive masks of the cyclic 16 are set, lane by lane: pairs, then runs of
@@ -44,18 +59,22 @@ inline __attribute__((always_inline)) Lanes runOfNine(const Lanes* m) {
 // centre's bounds are compared with their sign bits flipped, which orders the bytes as
 // unsigned in signed comparisons.
 template <typename Lanes, typename Unsigned>
-inline __attribute__((always_inline)) int32_t rowLanes(const uint8_t* centre, int64_t stride, int32_t width,
-                                                       int32_t* columns, int32_t* responses) {
+struct RowLanes {
+  static constexpr int32_t kLanes = static_cast<int32_t>(sizeof(Lanes));
   static_assert(sizeof(Lanes) == sizeof(Unsigned));
-  constexpr int32_t kLanes = static_cast<int32_t>(sizeof(Lanes));
+
+  const uint8_t* centre;
+  int64_t stride;
+  int32_t* columns;
+  int32_t* responses;
   int64_t offsets[kRingSize];
-  for (int32_t k = 0; k < kRingSize; ++k) offsets[k] = kRingY[k] * stride + kRingX[k];
-  const Unsigned sign = Unsigned{} + static_cast<uint8_t>(0x80);
-  const Unsigned threshold = Unsigned{} + static_cast<uint8_t>(kThreshold);
   int32_t found = 0;
-  int32_t x = 0;
-  for (; x + kLanes <= width; x += kLanes) {
-    const uint8_t* p = centre + x;
+
+  // The corners of the block at x0 from its lane firstLane on.
+  inline __attribute__((always_inline)) void block(int32_t x0, int32_t firstLane) {
+    const Unsigned sign = Unsigned{} + static_cast<uint8_t>(0x80);
+    const Unsigned threshold = Unsigned{} + static_cast<uint8_t>(kThreshold);
+    const uint8_t* p = centre + x0;
     const Unsigned c = loadLanes<Unsigned>(p);
     // centre + threshold and centre - threshold, saturated at 255 and 0: nothing is
     // brighter than 255 or darker than 0.
@@ -65,42 +84,59 @@ inline __attribute__((always_inline)) int32_t rowLanes(const uint8_t* centre, in
     low &= ~reinterpret_cast<Unsigned>(low > c);
     const Lanes highSigned = reinterpret_cast<Lanes>(high ^ sign);
     const Lanes lowSigned = reinterpret_cast<Lanes>(low ^ sign);
-    Lanes brighter[kRingSize];
-    Lanes darker[kRingSize];
-    const auto classify = [&](int32_t k) {
-      const Lanes v = reinterpret_cast<Lanes>(loadLanes<Unsigned>(p + offsets[k]) ^ sign);
-      brighter[k] = v > highSigned;
-      darker[k] = v < lowSigned;
+    const auto ring = [&](int32_t k) __attribute__((always_inline)) {
+      return reinterpret_cast<Lanes>(loadLanes<Unsigned>(p + offsets[k]) ^ sign);
     };
     // A run of 9 holds two neighbouring compass points.
-    for (int32_t k = 0; k < kRingSize; k += 4) classify(k);
-    const Lanes possible = (brighter[0] & brighter[4]) | (brighter[4] & brighter[8]) | (brighter[8] & brighter[12]) |
-                           (brighter[12] & brighter[0]) | (darker[0] & darker[4]) | (darker[4] & darker[8]) |
-                           (darker[8] & darker[12]) | (darker[12] & darker[0]);
-    if (!anyLane(possible)) continue;
-    for (int32_t k = 0; k < kRingSize; ++k) {
-      if (k % 4 != 0) classify(k);
+    Lanes compass[4];
+    for (int32_t k = 0; k < 4; ++k) compass[k] = ring(4 * k);
+    Lanes b[4];
+    Lanes d[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      b[k] = compass[k] > highSigned;
+      d[k] = compass[k] < lowSigned;
     }
-    const Lanes corner = runOfNine(brighter) | runOfNine(darker);
-    uint64_t words[kLanes / 8];
-    std::memcpy(words, &corner, sizeof words);
-    for (int32_t w = 0; w < kLanes / 8; ++w) {
-      for (uint64_t bits = words[w]; bits != 0;) {
-        const int32_t bit = __builtin_ctzll(bits);
-        const int32_t lane = 8 * w + bit / 8;
-        bits &= ~(uint64_t{0xFF} << (bit & ~7));
-        columns[found] = x + lane;
-        responses[found] = response(p + lane, stride);
-        ++found;
-      }
+    const uint32_t first = ~0u << firstLane;
+    const bool brighter = (laneBits((b[0] & b[1]) | (b[1] & b[2]) | (b[2] & b[3]) | (b[3] & b[0])) & first) != 0;
+    const bool darker = (laneBits((d[0] & d[1]) | (d[1] & d[2]) | (d[2] & d[3]) | (d[3] & d[0])) & first) != 0;
+    if (!brighter && !darker) return;
+    Lanes corner = {};
+    Lanes masks[kRingSize];
+    if (brighter) {
+      for (int32_t k = 0; k < kRingSize; ++k) masks[k] = ring(k) > highSigned;
+      corner |= runOfNine(masks);
+    }
+    if (darker) {
+      for (int32_t k = 0; k < kRingSize; ++k) masks[k] = ring(k) < lowSigned;
+      corner |= runOfNine(masks);
+    }
+    for (uint32_t bits = laneBits(corner) & first; bits != 0; bits &= bits - 1) {
+      const int32_t lane = __builtin_ctz(bits);
+      columns[found] = x0 + lane;
+      responses[found] = response(p + lane, stride);
+      ++found;
     }
   }
-  if (x < width) {
-    const int32_t tail = SegmentTestRow_C(centre + x, stride, width - x, columns + found, responses + found);
-    for (int32_t i = found; i < found + tail; ++i) columns[i] += x;
-    found += tail;
+};
+
+template <typename Lanes, typename Unsigned>
+inline __attribute__((always_inline)) int32_t rowLanes(const uint8_t* centre, int64_t stride, int32_t width,
+                                                       int32_t* columns, int32_t* responses) {
+  RowLanes<Lanes, Unsigned> row{centre, stride, columns, responses, {}};
+  for (int32_t k = 0; k < kRingSize; ++k) row.offsets[k] = kRingY[k] * stride + kRingX[k];
+  constexpr int32_t kLanes = RowLanes<Lanes, Unsigned>::kLanes;
+  int32_t x = 0;
+  for (; x + kLanes <= width; x += kLanes) row.block(x, 0);
+  if (x < width && width >= kLanes) {
+    // The last pixels as the end of a block that overlaps the one before.
+    row.block(width - kLanes, x - (width - kLanes));
+  } else if (x < width) {
+    const int32_t tail = SegmentTestRow_C(centre + x, stride, width - x, columns + row.found, responses + row.found);
+    for (int32_t i = row.found; i < row.found + tail; ++i) columns[i] += x;
+    row.found += tail;
   }
-  return found;
+  return row.found;
 }
 
+}  // namespace
 }  // namespace stelmar::segment_test

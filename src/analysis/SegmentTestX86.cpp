@@ -3,6 +3,8 @@
 
 #ifdef STELMAR_SEGMENT_TEST_X86
 
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -22,14 +24,5 @@ int32_t SegmentTestRow_AVX2(const uint8_t* centre, int64_t stride, int32_t width
 }  // namespace stelmar
 
 #pragma GCC pop_options
-
-namespace stelmar {
-
-bool segmentTestCpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-}  // namespace stelmar
 
 #endif
