@@ -1,8 +1,11 @@
 // Image motion beside OpenCV at one thread, on the same inputs in the same run: the
-// pyramid of a 1920 x 1080 luma plane, corners in the follower's cells, the pyramidal
-// Lucas-Kanade step for 35 and 500 points (with the tracking error of both on a texture
-// shifted by known sub-pixel amounts), RANSAC similarity on 35 pairs with 30% outliers,
-// and the whole analysis of a frame. Inputs and outputs are allocated outside the loops.
+// pyramid of a 1920 x 1080 luma plane, corners in the follower's cells, the segment test
+// (FAST, threshold 50) and the histogram corners on whole frames, the 5-tap halving
+// beside pyrDown, the pyramidal Lucas-Kanade step for 35 and 500 points (with the
+// tracking error of both on a texture shifted by known sub-pixel amounts), RANSAC
+// similarity on 35 pairs with 30% outliers, and the whole analysis of a frame. Inputs
+// and outputs are allocated outside the loops. Before the runs it prints whether both
+// segment tests find the same corners and where the halvings' bytes differ.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/DownsampleGaussian5Tap.h"
 #include "analysis/FeatureHistory.h"
 #include "analysis/Follower.h"
 #include "analysis/LucasKanade.h"
@@ -19,6 +23,7 @@
 #include "analysis/PyramidImage.h"
 #include "analysis/PyramidResample.h"
 #include "analysis/Ransac.h"
+#include "analysis/SegmentTest.h"
 #include "base/Exception.h"
 #include "camera/CameraWarp.h"
 #include "gpu/OpenGLContext.h"
@@ -27,6 +32,7 @@
 #if STELMAR_BENCH_OPENCV
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #endif
@@ -57,6 +63,30 @@ Ref<RasterMonochrome> texture(int32_t width, int32_t height, float dx, float dy)
   }
   return image;
 }
+
+// The texture under 400 flat rectangles of random grey levels: corners of every angle and
+// contrast for the segment test, and smooth areas it must reject.
+Ref<RasterMonochrome> cornerScene(int32_t width, int32_t height) {
+  Ref<RasterMonochrome> image = texture(width, height, 0.0f, 0.0f);
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int32_t> x(0, width - 1);
+  std::uniform_int_distribution<int32_t> y(0, height - 1);
+  std::uniform_int_distribution<int32_t> side(4, 60);
+  std::uniform_int_distribution<int32_t> level(0, 255);
+  for (int32_t i = 0; i < 400; ++i) {
+    const int32_t left = x(random);
+    const int32_t top = y(random);
+    const int32_t w = side(random);
+    const int32_t h = side(random);
+    const auto value = static_cast<uint8_t>(level(random));
+    for (int32_t r = top; r < std::min(top + h, height); ++r) {
+      for (int32_t c = left; c < std::min(left + w, width); ++c) image->row(r)[c] = value;
+    }
+  }
+  return image;
+}
+
+int32_t heightFor(int64_t width) { return width == 1920 ? 1080 : 480; }
 
 Ref<RasterPyramidImage> pyramidOf(const Ref<RasterMonochrome>& image) {
   return RasterPyramidGenerator(image->width(), image->height(), 3).generateFrom(*image);
@@ -174,6 +204,53 @@ void BM_Corners_Stelmar(benchmark::State& state) {
 }
 BENCHMARK(BM_Corners_Stelmar)->Unit(benchmark::kMicrosecond);
 
+// The segment test's rows over the whole frame (3 pixels in from every edge), with the
+// response of every corner.
+void BM_SegmentTest_Stelmar(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  Ref<RasterMonochrome> image = cornerScene(width, heightFor(width));
+  const int32_t inner = width - 2 * segment_test::kReach;
+  std::vector<int32_t> columns(static_cast<size_t>(inner));
+  std::vector<int32_t> responses(static_cast<size_t>(inner));
+  int64_t corners = 0;
+  for (auto _ : state) {
+    corners = 0;
+    for (int32_t y = segment_test::kReach; y < image->height() - segment_test::kReach; ++y) {
+      corners += segmentTestRow(image->row(y) + segment_test::kReach, image->stride(), inner, columns.data(),
+                                responses.data());
+    }
+    benchmark::DoNotOptimize(responses.data());
+  }
+  state.counters["corners"] = static_cast<double>(corners);
+  state.SetLabel(activeSegmentTest());
+}
+BENCHMARK(BM_SegmentTest_Stelmar)->Arg(768)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+// The histogram corner generator over the whole frame: the segment test and the 4 best
+// corners at least 3 pixels apart.
+void BM_HistogramCorners_Stelmar(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  Ref<RasterMonochrome> image = cornerScene(width, heightFor(width));
+  HistogramCornerPointGenerator generator;
+  const IntBox2D box = IntBox2D::createFromValues(0, 0, image->width(), image->height());
+  for (auto _ : state) benchmark::DoNotOptimize(generator.generate(image.get(), 4, box).count());
+}
+BENCHMARK(BM_HistogramCorners_Stelmar)->Arg(768)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+void BM_Downsample5Tap_Stelmar(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  Ref<RasterMonochrome> image = cornerScene(width, static_cast<int32_t>(state.range(1)));
+  Ref<RasterMonochrome> half = RasterMonochrome::create((image->width() + 1) / 2, (image->height() + 1) / 2);
+  const LumaLevel source{image->data(), image->width(), image->height(), image->stride()};
+  const LumaTarget target{half->data(), half->width(), half->height(), half->stride()};
+  for (auto _ : state) {
+    downsampleGaussian5Tap(source, target);
+    benchmark::DoNotOptimize(half->data());
+  }
+  state.SetLabel(activeDownsampleGaussian5Tap());
+}
+BENCHMARK(BM_Downsample5Tap_Stelmar)->Args({1920, 1080})->Args({641, 481})->Unit(benchmark::kMicrosecond);
+
 struct PairInput {
   std::vector<FloatPoint2D> p;
   std::vector<FloatPoint2D> q;
@@ -286,6 +363,108 @@ void BM_Corners_OpenCV(benchmark::State& state) {
 }
 BENCHMARK(BM_Corners_OpenCV)->Unit(benchmark::kMicrosecond);
 
+// The corner scene of the benchmark's width for FAST, with room for its corners.
+struct FastInput {
+  Ref<RasterMonochrome> image;
+  cv::Mat mat;
+  std::vector<cv::KeyPoint> corners;
+  explicit FastInput(const benchmark::State& state) {
+    cv::setNumThreads(1);
+    const auto width = static_cast<int32_t>(state.range(0));
+    image = cornerScene(width, heightFor(width));
+    mat = matOf(*image);
+    corners.reserve(static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()) / 4);
+  }
+};
+
+// Detection only, as ours: no suppression of neighbours (which would score every corner).
+void BM_SegmentTest_OpenCV(benchmark::State& state) {
+  FastInput in(state);
+  for (auto _ : state) {
+    cv::FAST(in.mat, in.corners, 50, false, cv::FastFeatureDetector::TYPE_9_16);
+    benchmark::DoNotOptimize(in.corners.data());
+  }
+  state.counters["corners"] = static_cast<double>(in.corners.size());
+}
+BENCHMARK(BM_SegmentTest_OpenCV)->Arg(768)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+// FAST with its suppression of weaker neighbours, then its 4 strongest corners.
+void BM_HistogramCorners_OpenCV(benchmark::State& state) {
+  FastInput in(state);
+  for (auto _ : state) {
+    cv::FAST(in.mat, in.corners, 50, true, cv::FastFeatureDetector::TYPE_9_16);
+    cv::KeyPointsFilter::retainBest(in.corners, 4);
+    benchmark::DoNotOptimize(in.corners.data());
+  }
+}
+BENCHMARK(BM_HistogramCorners_OpenCV)->Arg(768)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+void BM_Downsample5Tap_OpenCV(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const auto width = static_cast<int32_t>(state.range(0));
+  Ref<RasterMonochrome> image = cornerScene(width, static_cast<int32_t>(state.range(1)));
+  const cv::Mat source = matOf(*image);
+  cv::Mat half((image->height() + 1) / 2, (image->width() + 1) / 2, CV_8UC1);
+  for (auto _ : state) {
+    cv::pyrDown(source, half, half.size());
+    benchmark::DoNotOptimize(half.data);
+  }
+}
+BENCHMARK(BM_Downsample5Tap_OpenCV)->Args({1920, 1080})->Args({641, 481})->Unit(benchmark::kMicrosecond);
+
+// Both segment tests on the same frame: the same corners, and where our halving's bytes
+// differ from pyrDown's (its borders are reflected without repeating the edge pixel).
+void reportAgreement() {
+  for (const int32_t width : {768, 1920}) {
+    Ref<RasterMonochrome> image = cornerScene(width, heightFor(width));
+    std::vector<cv::KeyPoint> theirs;
+    cv::FAST(matOf(*image), theirs, 50, false, cv::FastFeatureDetector::TYPE_9_16);
+    std::vector<std::pair<int32_t, int32_t>> theirPoints;
+    for (const cv::KeyPoint& k : theirs) {
+      theirPoints.push_back({static_cast<int32_t>(k.pt.y), static_cast<int32_t>(k.pt.x)});
+    }
+    std::vector<std::pair<int32_t, int32_t>> ourPoints;
+    const int32_t inner = width - 2 * segment_test::kReach;
+    std::vector<int32_t> columns(static_cast<size_t>(inner));
+    std::vector<int32_t> responses(static_cast<size_t>(inner));
+    for (int32_t y = segment_test::kReach; y < image->height() - segment_test::kReach; ++y) {
+      const int32_t found = segmentTestRow(image->row(y) + segment_test::kReach, image->stride(), inner,
+                                           columns.data(), responses.data());
+      for (int32_t i = 0; i < found; ++i) {
+        ourPoints.push_back({y, segment_test::kReach + columns[static_cast<size_t>(i)]});
+      }
+    }
+    std::sort(theirPoints.begin(), theirPoints.end());
+    std::printf("segment test on %d x %d: ours (%s) %zu corners, OpenCV FAST %zu, the same set: %s\n", width,
+                image->height(), activeSegmentTest(), ourPoints.size(), theirPoints.size(),
+                ourPoints == theirPoints ? "yes" : "no");
+  }
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{641, 481}, std::pair{640, 480}}) {
+    Ref<RasterMonochrome> image = cornerScene(w, h);
+    const int32_t tw = (w + 1) / 2;
+    const int32_t th = (h + 1) / 2;
+    std::vector<uint8_t> ours(static_cast<size_t>(tw) * th);
+    downsampleGaussian5Tap(LumaLevel{image->data(), w, h, image->stride()}, LumaTarget{ours.data(), tw, th, tw});
+    cv::Mat theirs;
+    cv::pyrDown(matOf(*image), theirs, cv::Size(tw, th));
+    // Interior: targets whose 5 x 5 taps all lie inside the source.
+    int64_t interior = 0, interiorDiffer = 0, border = 0, borderDiffer = 0, largest = 0;
+    for (int32_t j = 0; j < th; ++j) {
+      for (int32_t i = 0; i < tw; ++i) {
+        const bool inside = i >= 1 && 2 * i + 2 <= w - 1 && j >= 1 && 2 * j + 2 <= h - 1;
+        const int32_t d = std::abs(ours[static_cast<size_t>(j * tw + i)] - theirs.at<uint8_t>(j, i));
+        (inside ? interior : border) += 1;
+        if (d != 0) (inside ? interiorDiffer : borderDiffer) += 1;
+        if (!inside) largest = std::max<int64_t>(largest, d);
+      }
+    }
+    std::printf("5-tap halving of %d x %d beside pyrDown: %lld of %lld interior bytes differ; %lld of %lld border "
+                "bytes differ, by up to %lld\n",
+                w, h, static_cast<long long>(interiorDiffer), static_cast<long long>(interior),
+                static_cast<long long>(borderDiffer), static_cast<long long>(border), static_cast<long long>(largest));
+  }
+}
+
 void BM_RansacSimilarity35_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
   PairInput in;
@@ -358,6 +537,7 @@ void reportAccuracy() {
 }
 #else
 void reportAccuracy() { std::printf("OpenCV not found: no accuracy comparison\n"); }
+void reportAgreement() {}
 #endif
 
 }  // namespace
@@ -365,6 +545,7 @@ void reportAccuracy() { std::printf("OpenCV not found: no accuracy comparison\n"
 
 int main(int argc, char** argv) {
   stelmar::reportAccuracy();
+  stelmar::reportAgreement();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -30,4 +30,9 @@ struct DownsampleGaussian5TapVariant {
 const std::vector<DownsampleGaussian5TapVariant>& downsampleGaussian5TapVariants();
 const char* activeDownsampleGaussian5Tap();
 
+#if defined(__x86_64__) || defined(__i386__)
+#define STELMAR_DOWNSAMPLE_5TAP_X86 1
+void downsampleGaussian5Tap_AVX2(const LumaLevel& source, const LumaTarget& target);
+#endif
+
 }  // namespace stelmar
