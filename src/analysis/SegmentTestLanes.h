@@ -2,8 +2,8 @@
 
 // The vector body of the segment test rows, for any lane count: SegmentTest.cpp makes the
 // 16-lane row of the baseline instruction set, SegmentTestX86.cpp the 32-lane row inside
-// its AVX2 region. The standard headers come first so that none of them lands in such a
-// region.
+// its AVX2 region. That file includes the standard and intrinsics headers before its
+// region, so that none of their functions is compiled for AVX2.
 #include <cstdint>
 #include <cstring>
 
@@ -33,7 +33,10 @@ inline __attribute__((always_inline)) uint32_t laneBits(Lanes mask) {
 #ifdef STELMAR_SEGMENT_TEST_X86
   if constexpr (sizeof(Lanes) == 32) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
-  } else if constexpr (sizeof(Lanes) == 16) {
+  }
+#endif
+#ifdef __SSE2__
+  if constexpr (sizeof(Lanes) == 16) {
     return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
   }
 #endif
