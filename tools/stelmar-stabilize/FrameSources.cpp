@@ -15,6 +15,38 @@ namespace {
 
 std::string sizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Natural order: runs of digits compare by their number, the rest by its characters,
+// so frame 9 comes before frame 10 however the camera padded its numbers. Names the
+// same by that order (007 and 7) keep their plain order, so the order is total.
+bool naturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      size_t endA = i, endB = j;
+      while (endA < a.size() && isDigit(a[endA])) ++endA;
+      while (endB < b.size() && isDigit(b[endB])) ++endB;
+      // Without leading zeros, a longer run is the larger number; runs of one length
+      // compare digit by digit, and no run is ever converted, however long.
+      size_t startA = i, startB = j;
+      while (startA + 1 < endA && a[startA] == '0') ++startA;
+      while (startB + 1 < endB && b[startB] == '0') ++startB;
+      if (endA - startA != endB - startB) return endA - startA < endB - startB;
+      const int order = a.compare(startA, endA - startA, b, startB, endB - startB);
+      if (order != 0) return order < 0;
+      i = endA;
+      j = endB;
+    } else {
+      if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+      ++i;
+      ++j;
+    }
+  }
+  if (i == a.size() && j == b.size()) return a < b;
+  return i == a.size();
+}
+
 class FolderSource : public FrameSource {
  public:
   explicit FolderSource(const std::string& folder) {
@@ -30,7 +62,9 @@ class FolderSource : public FrameSource {
     }
     if (error) throw InputError(folder + ": " + error.message());
     if (files_.empty()) throw InputError(folder + ": no PNG or JPEG frames in the folder");
-    std::sort(files_.begin(), files_.end());
+    std::sort(files_.begin(), files_.end(), [](const std::string& a, const std::string& b) {
+      return naturalLess(fs::path(a).filename().string(), fs::path(b).filename().string());
+    });
   }
 
   bool next(Nv12Image& frame) override {

@@ -18,7 +18,8 @@ class FrameSource {
   virtual size_t frameCount() const = 0;
 };
 
-// Every .png, .jpg and .jpeg file of the folder, in name order.
+// Every .png, .jpg and .jpeg file of the folder, in natural name order (frame 9 before
+// frame 10).
 std::unique_ptr<FrameSource> openFrameFolder(const std::string& folder);
 // Frames of width x height (both even) packed one after another.
 std::unique_ptr<FrameSource> openNv12File(const std::string& path, int width, int height);

@@ -62,6 +62,26 @@ class Nv12FileWriter : public FrameWriter {
 
 }  // namespace
 
+EarlierFrames earlierFrames(const std::string& folder, size_t frames) {
+  EarlierFrames earlier;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    // frame_ and five digits or more, the names the writer gives, and nothing else.
+    const std::string name = it->path().filename().string();
+    constexpr size_t kPrefix = 6, kSuffix = 4;
+    if (name.size() < kPrefix + 5 + kSuffix || name.compare(0, kPrefix, "frame_") != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".png") != 0) {
+      continue;
+    }
+    const std::string digits = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    ++earlier.count;
+    // More digits than an index has are past any clip.
+    if (digits.size() > 15 || std::stoull(digits) >= frames) ++earlier.beyond;
+  }
+  return earlier;
+}
+
 std::unique_ptr<FrameWriter> pngFolderWriter(const std::string& folder) {
   return std::make_unique<PngFolderWriter>(folder);
 }

@@ -16,6 +16,14 @@ class FrameWriter {
   virtual std::string describe() const = 0;
 };
 
+// The frames DIR/frame_NNNNN.png already holds: all of them, and those numbered from
+// `frames` on, which a run of that many frames does not write over.
+struct EarlierFrames {
+  size_t count = 0;
+  size_t beyond = 0;
+};
+EarlierFrames earlierFrames(const std::string& folder, size_t frames);
+
 // DIR/frame_00000.png, ...; creates the folder.
 std::unique_ptr<FrameWriter> pngFolderWriter(const std::string& folder);
 // One raw NV12 file, frame after frame (tightly packed: even sizes only).

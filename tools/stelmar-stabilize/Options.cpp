@@ -20,13 +20,16 @@ a buffered gyro sensor, as a camera host would deliver them while recording.
 
 The clip
   --frames DIR          a folder of PNG or JPEG frames (.png, .jpg, .jpeg), taken in
-                        name order; every frame must have the size of the first
+                        natural name order: runs of digits compare as numbers, so
+                        2.png comes before 10.png and clip-99 before clip-201; every
+                        frame must have the size of the first
   --nv12 FILE           a raw NV12 file: frames of WxH luma bytes followed by W x H/2
                         bytes of interleaved U V, one after the other
   --size WxH            the frame size of --nv12 (even, 2 to 16384 each)
   --timestamps FILE     the start of each frame's exposure, one time per line, in
                         frame order and increasing (blank lines and lines starting
-                        with # are skipped)
+                        with # are skipped); read whole before the first frame:
+                        fewer times than frames stop the run, more are a warning
   --gyro FILE           the gyroscope log, CSV: one sample per line, by default the
                         columns time, wx, wy, wz; times increasing; a first line
                         without any number is taken as a header, blank lines and
@@ -36,8 +39,9 @@ The gyro log's layout
   --columns LIST        which column holds what, comma-separated in column order: t
                         for the time, x, y, z for the rates and - for a column to
                         ignore (default t,x,y,z; e.g. -,t,x,y,z)
-  --time-unit UNIT      s, ms, us or ns, for the times of the gyro log and of the
-                        timestamp file (default s)
+  --time-unit UNIT      s, ms, us or ns, for the times of the gyro log and, unless
+                        --timestamp-unit is given, of the timestamp file (default s)
+  --timestamp-unit UNIT s, ms, us or ns, for the timestamp file alone
   --rate-unit UNIT      rad or deg: rates in radians or degrees per second (default rad)
   --gyro-offset SEC     seconds added to every gyro time to reach the frame clock
                         (default 0)
@@ -46,20 +50,33 @@ The gyro log's layout
                         (default x,y,z; e.g. -y,x,z)
   --gyro-interval MS    the gyroscope's sampling interval in milliseconds (default 5)
 
+The camera
+  The focal length, the rolling-shutter readout time, and the gyroscope's time offset
+  and axes must match the camera that recorded the clip: every frame is turned against
+  the motion the gyro log gives through them, so a wrong one adds shake instead of
+  removing it. The run still succeeds; the summary gives the measured motion of input
+  and output, and when the output moves more than the input the tool warns (also with
+  --quiet) and names these settings.
+  --focal PX            the focal length in pixels (default: the library's, 1500)
+  --rolling-shutter MS  the readout time from the top row to the bottom row
+                        (default: the library's, 28 ms)
+  --exposure MS         the exposure time (default: the library's, 15 ms)
+
 Processing
-  --render-mode N       the library's render mode (default 4, the CPU)
+  --render-mode N       the library's render mode, one that draws into the tool's
+                        render targets (NV12 images in the tool's memory): 4 the CPU
+                        (default) or 0 OpenGL ES; others are refused, with the reason
   --latency N           frames of look-ahead, 0 to 120 (default 30); 20 or more lets
                         the stabilizer look ahead
   --crop F              the share of the frame the output keeps, above 0 up to 1
                         (default 0.8)
-  --rolling-shutter MS  the readout time from the top row to the bottom row
-                        (default: the library's, 28 ms)
-  --exposure MS         the exposure time (default: the library's, 15 ms)
-  --focal PX            the focal length in pixels (default: the library's, 1500)
 
 Output
   --output DIR          writes the stabilized frames as DIR/frame_00000.png, ...
-                        (the folder is created)
+                        (the folder is created); frames frame_NNNNN.png of an earlier
+                        run there are written over and the tool warns of them, also
+                        of those numbered past this clip's, which stay: it removes
+                        nothing; the frame folder itself is refused
   --output-nv12 FILE    writes them into one raw NV12 file instead
   --plot FILE.svg       writes the camera path before and after: the yaw, pitch and
                         roll of every frame from the integrated gyroscope, the same
@@ -73,8 +90,11 @@ Output
   --help                this text
 
 Progress goes to standard error, one updating line on a terminal and a line every
-few seconds otherwise, followed by a summary. Bad input stops the run with a message
-naming the file and line; the frames before it are still stabilized and written.
+few seconds otherwise, followed by a summary: the frames, the mean crop region the
+output shows, and the measured frame-to-frame motion of input and output. Bad input
+stops the run with a message naming the file and line; the frames before it are still
+stabilized and written. A gyro log without a sample and a timestamp file with fewer
+times than the clip has frames are found before the first frame.
 Exit status: 0 done, 1 bad input or a failed write, 2 a bad command line.
 )";
 
@@ -153,6 +173,19 @@ bool parseSize(const std::string& text, Options& options) {
   return true;
 }
 
+// The tool renders into host rasters (NV12 in its own memory): a mode is taken only
+// where the library draws into them. The table says why a mode of the library that
+// cannot is refused; a number missing from it is no render mode at all.
+const char* renderModeRefusal(int mode) {
+  static const std::map<int, const char*> kRefusals = {
+      {0, nullptr},
+      {4, nullptr},
+      {3, "draws nothing into host rasters, the tool's render targets (they stay black); use 0 or 4"},
+  };
+  const auto found = kRefusals.find(mode);
+  return found != kRefusals.end() ? found->second : "is not a render mode the tool can use: 0 (OpenGL ES) or 4 (the CPU)";
+}
+
 }  // namespace
 
 void printHelp() { std::fputs(kHelp, stdout); }
@@ -184,7 +217,7 @@ ParseOutcome parseOptions(int argc, char** argv, Options& o) {
       return true;
     });
   };
-  auto unit = [](double& field, std::map<std::string, double> units) {
+  auto unit = [](auto& field, std::map<std::string, double> units) {
     return Setter([&field, units](const std::string& v) {
       auto found = units.find(v);
       if (found == units.end()) return false;
@@ -192,6 +225,7 @@ ParseOutcome parseOptions(int argc, char** argv, Options& o) {
       return true;
     });
   };
+  const std::map<std::string, double> timeUnits = {{"s", 1.0}, {"ms", 1e-3}, {"us", 1e-6}, {"ns", 1e-9}};
   constexpr double kPi = 3.14159265358979323846;
   // Each option with what its value must be, for the message when it is not.
   const std::map<std::string, std::pair<Setter, const char*>> valued = {
@@ -205,7 +239,8 @@ ParseOutcome parseOptions(int argc, char** argv, Options& o) {
       {"--plot", {text(o.plotFile), "a file"}},
       {"--path-csv", {text(o.pathCsvFile), "a file"}},
       {"--columns", {[&o](const std::string& v) { return parseColumns(v, o); }, "t, x, y, z once each and - for others"}},
-      {"--time-unit", {unit(o.secondsPerTimeUnit, {{"s", 1.0}, {"ms", 1e-3}, {"us", 1e-6}, {"ns", 1e-9}}), "s, ms, us or ns"}},
+      {"--time-unit", {unit(o.secondsPerTimeUnit, timeUnits), "s, ms, us or ns"}},
+      {"--timestamp-unit", {unit(o.timestampSecondsPerUnit, timeUnits), "s, ms, us or ns"}},
       {"--rate-unit", {unit(o.radiansPerRateUnit, {{"rad", 1.0}, {"deg", kPi / 180.0}}), "rad or deg"}},
       {"--gyro-offset", {number(o.gyroOffset, -1e6, 1e6, false), "seconds, -1e6 to 1e6"}},
       {"--axes", {[&o](const std::string& v) { return parseAxes(v, o); }, "x, y, z once each, optionally negated"}},
@@ -247,6 +282,10 @@ ParseOutcome parseOptions(int argc, char** argv, Options& o) {
       usage(name + ": '" + *value + "' is not " + found->second.second);
       return ParseOutcome::usageError;
     }
+  }
+  if (const char* refusal = renderModeRefusal(o.renderMode)) {
+    usage(std::string("--render-mode ") + std::to_string(o.renderMode) + ": " + refusal);
+    return ParseOutcome::usageError;
   }
   if (o.frameFolder.empty() == o.nv12File.empty()) {
     usage("give the clip as either --frames DIR or --nv12 FILE --size WxH");

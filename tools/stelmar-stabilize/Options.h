@@ -24,12 +24,15 @@ struct Options {
   // The gyro log's layout: the column of the time and of each rate (x, y, z).
   std::array<int, 4> columns{0, 1, 2, 3};
   int columnCount = 4;
-  double secondsPerTimeUnit = 1.0;  // of the gyro log and the timestamp file
+  double secondsPerTimeUnit = 1.0;  // of the gyro log, and of the timestamp file unless set apart
+  std::optional<double> timestampSecondsPerUnit;
   double radiansPerRateUnit = 1.0;
   double gyroOffset = 0.0;  // seconds added to the gyro times to reach the frame clock
   // Camera axis i reads the log's axis axisSource[i] times axisSign[i].
   std::array<int, 3> axisSource{0, 1, 2};
   std::array<double, 3> axisSign{1.0, 1.0, 1.0};
+
+  double timestampSeconds() const { return timestampSecondsPerUnit.value_or(secondsPerTimeUnit); }
 
   int renderMode = 4;
   int latency = 30;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <stdexcept>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CameraPath.h"
@@ -32,6 +34,10 @@ constexpr double kDefaultFocal = 1500.0;
 // Gyro samples are pushed up to this long past the end of a frame's readout, as a
 // sensor framework delivers them a little ahead of the frame that needs them.
 constexpr double kGyroLead = 0.05;
+// How much more the output may move than the input, in input pixels per frame, before
+// the tool calls it shakier: below it lie the block matcher's own errors on a still
+// clip, and a tenth of a pixel more is not seen.
+constexpr double kMotionMargin = 0.1;
 
 void printLibraryMessage(const char* message, void*) { std::fprintf(stderr, "libstelmar: %s\n", message); }
 
@@ -53,21 +59,32 @@ class Run {
 
   int execute() {
     std::unique_ptr<FrameSource> frames;
-    std::unique_ptr<TimeStamps> times;
     std::unique_ptr<GyroLog> gyro;
     std::unique_ptr<FrameWriter> writer;
     try {
       frames = options_.frameFolder.empty()
                    ? openNv12File(options_.nv12File, options_.nv12Width, options_.nv12Height)
                    : openFrameFolder(options_.frameFolder);
-      times = std::make_unique<TimeStamps>(options_.timestampFile, options_.secondsPerTimeUnit);
+      total_ = frames->frameCount();
+      readTimestamps();
       gyro = std::make_unique<GyroLog>(options_.gyroFile, options_);
+      // A log without a sample would run the whole clip on no motion at all.
+      GyroSample first;
+      if (!gyro->next(first)) throw InputError(gyro->path() + ": no gyro sample in the log");
+      pending_ = first;
       // Found out before a long run rather than after it.
       for (const std::string* path : {&options_.plotFile, &options_.pathCsvFile}) {
         if (path->empty()) continue;
         std::FILE* file = std::fopen(path->c_str(), "w");
         if (file == nullptr) throw std::runtime_error(*path + ": cannot create (" + std::strerror(errno) + ")");
         std::fclose(file);
+      }
+      if (!options_.outputFolder.empty()) {
+        std::error_code error;
+        if (!options_.frameFolder.empty() && std::filesystem::equivalent(options_.frameFolder, options_.outputFolder, error)) {
+          throw InputError(options_.outputFolder + ": the output folder is the frame folder; its frames would be overwritten");
+        }
+        warnOfEarlierFrames();
       }
       writer = options_.outputFolder.empty() ? nv12FileWriter(options_.outputNv12File)
                                              : pngFolderWriter(options_.outputFolder);
@@ -77,14 +94,13 @@ class Run {
     }
     writer_ = writer.get();
     gyro_ = gyro.get();
-    total_ = frames->frameCount();
     progress_ = std::make_unique<Progress>(total_, !options_.quiet);
 
     std::string failure;
     {
       StabilizingHost host(options_, [this](const FrameOutcome& outcome) { deliver(outcome); });
       try {
-        feed(*frames, *times, host);
+        feed(*frames, host);
       } catch (const std::exception& error) {
         failure = error.what();
       }
@@ -112,6 +128,7 @@ class Run {
       }
     }
     if (!options_.quiet) printSummary(!failure.empty());
+    warnIfShakier();
     if (!failure.empty()) {
       std::fprintf(stderr, "stelmar-stabilize: %s\n", failure.c_str());
       return 1;
@@ -124,16 +141,44 @@ class Run {
   double readout() const { return options_.rollingShutterMs.value_or(kDefaultRollingShutterMs) / 1000.0; }
   double focal() const { return options_.focalLength.value_or(kDefaultFocal); }
 
-  void feed(FrameSource& frames, TimeStamps& times, StabilizingHost& host) {
+  // The whole file before the first frame: a file that cannot time every frame stops
+  // the run before any work, not after the frames it does time.
+  void readTimestamps() {
+    TimeStamps times(options_.timestampFile, options_.timestampSeconds());
+    double start = 0.0;
+    while (times.next(start)) starts_.push_back(start);
+    if (starts_.size() < total_) {
+      throw InputError(times.path() + ": " + std::to_string(starts_.size()) + " times for a clip of " +
+                       std::to_string(total_) + " frames");
+    }
+    if (starts_.size() > total_) {
+      std::fprintf(stderr, "stelmar-stabilize: warning: %s has %zu times for a clip of %zu frames; the last %zu are not used\n",
+                   times.path().c_str(), starts_.size(), total_, starts_.size() - total_);
+    }
+  }
+
+  // The tool writes frame_NNNNN.png over what is there; frames of a longer earlier run
+  // past this clip's would stay beside them, looking like part of the result.
+  void warnOfEarlierFrames() const {
+    const EarlierFrames earlier = earlierFrames(options_.outputFolder, total_);
+    if (earlier.count == 0) return;
+    std::string fate = "this run writes over them";
+    if (earlier.beyond > 0) {
+      char numbered[64];
+      std::snprintf(numbered, sizeof numbered, "frame_%05zu.png", total_);
+      fate = "this run writes over " + std::to_string(earlier.count - earlier.beyond) + " of them, and the " +
+             std::to_string(earlier.beyond) + " from " + numbered + " on stay";
+    }
+    std::fprintf(stderr, "stelmar-stabilize: warning: %s already holds %zu frames (frame_NNNNN.png) of an earlier run; %s\n",
+                 options_.outputFolder.c_str(), earlier.count, fate.c_str());
+  }
+
+  void feed(FrameSource& frames, StabilizingHost& host) {
     ImageMotionMeter inputMeter(focal());
     Nv12Image frame;
     while (frames.next(frame)) {
       const size_t index = records_.size();
-      double start = 0.0;
-      if (!times.next(start)) {
-        throw InputError(times.path() + ": " + std::to_string(times.count()) + " times for a clip of " +
-                         std::to_string(total_) + " frames");
-      }
+      const double start = starts_.at(index);
       if (index == 0) {
         width_ = frame.width;
         height_ = frame.height;
@@ -147,7 +192,7 @@ class Run {
       }
       record.time = centre - firstCentre_;
       record.gyro = relativeAngles(firstOrientation_, path_.at(centre));
-      if (measuring()) record.inputStep = inputMeter.add(frame);
+      record.inputStep = inputMeter.add(frame);
       records_.push_back(record);
       host.send(std::move(frame), start);
       frame = Nv12Image();
@@ -206,20 +251,16 @@ class Run {
   void deliver(const FrameOutcome& outcome) {
     FrameRecord& record = records_.at(outcome.index);
     record.crop = outcome.crop;
-    if (measuring()) {
-      // The output shows the crop region scaled to the whole frame: its pixels per
-      // radian are the input's over the crop's share of the width.
-      const double share = outcome.crop.size.x > 0 ? static_cast<double>(outcome.crop.size.x) / width_ : 1.0;
-      outputMeter_.setPixelsPerRadian(focal() / share);
-      record.outputStep = outputMeter_.add(*outcome.output);
-    }
+    // The output shows the crop region scaled to the whole frame: its pixels per radian
+    // are the input's over the crop's share of the width.
+    const double share = outcome.crop.size.x > 0 ? static_cast<double>(outcome.crop.size.x) / width_ : 1.0;
+    outputMeter_.setPixelsPerRadian(focal() / share);
+    record.outputStep = outputMeter_.add(*outcome.output);
     writer_->write(outcome.index, *outcome.output);
     record.written = true;
     ++written_;
     progress_->update(written_);
   }
-
-  bool measuring() const { return !options_.plotFile.empty() || !options_.pathCsvFile.empty(); }
 
   // The measured steps summed into a path that starts where the gyroscope's does; none
   // for a frame without a measurement (or not written, for the output).
@@ -322,17 +363,42 @@ class Run {
     if (std::fclose(file) != 0) throw std::runtime_error(options_.pathCsvFile + ": cannot write (" + std::strerror(errno) + ")");
   }
 
-  // The RMS of the measured frame-to-frame turn (yaw and pitch), in degrees.
-  static double stepRms(const std::vector<FrameRecord>& records, std::optional<Angles> FrameRecord::*step) {
-    double sum = 0.0;
-    size_t n = 0;
-    for (const FrameRecord& r : records) {
+  // The RMS of the measured frame-to-frame motion (yaw and pitch): the turn in degrees,
+  // and the shift in input pixels, which is what the meters matched whatever the focal
+  // length the tool was given.
+  struct MotionRms {
+    double degrees = 0.0;
+    double pixels = 0.0;
+    size_t steps = 0;
+  };
+  MotionRms stepRms(std::optional<Angles> FrameRecord::*step) const {
+    double angles = 0.0, shifts = 0.0;
+    MotionRms rms;
+    for (const FrameRecord& r : records_) {
       const std::optional<Angles>& s = r.*step;
       if (!s) continue;
-      sum += s->yaw * s->yaw + s->pitch * s->pitch;
-      ++n;
+      angles += s->yaw * s->yaw + s->pitch * s->pitch;
+      const double x = std::tan(s->yaw) * focal(), y = std::tan(s->pitch) * focal();
+      shifts += x * x + y * y;
+      ++rms.steps;
     }
-    return n == 0 ? 0.0 : degrees(std::sqrt(sum / static_cast<double>(n)));
+    if (rms.steps == 0) return rms;
+    rms.degrees = degrees(std::sqrt(angles / static_cast<double>(rms.steps)));
+    rms.pixels = std::sqrt(shifts / static_cast<double>(rms.steps));
+    return rms;
+  }
+
+  // A camera setting that does not match the clip turns the frames against the wrong
+  // motion and adds shake instead of removing it; the run itself succeeds, so only the
+  // measurement shows it.
+  void warnIfShakier() const {
+    const MotionRms in = stepRms(&FrameRecord::inputStep), out = stepRms(&FrameRecord::outputStep);
+    if (in.steps == 0 || out.steps == 0 || out.pixels <= in.pixels + kMotionMargin) return;
+    std::fprintf(stderr,
+                 "stelmar-stabilize: warning: the output moves more than the input (%.2f px against %.2f px per frame, "
+                 "RMS, in input pixels): the camera settings do not match the clip; check --focal, --axes, "
+                 "--gyro-offset, --time-unit and --rolling-shutter\n",
+                 out.pixels, in.pixels);
   }
 
   void printSummary(bool stopped) const {
@@ -342,13 +408,25 @@ class Run {
                  seconds > 0.0 ? static_cast<double>(written_) / seconds : 0.0, options_.renderMode, options_.latency,
                  options_.cropFactor);
     if (written_ > 0) {
-      const stelmar_int_box_2d crop = records_.front().crop;
-      std::fprintf(stderr, "output: %s, the input's %d x %d at (%d, %d) scaled to the frame\n",
-                   writer_->describe().c_str(), crop.size.x, crop.size.y, crop.left_top.x, crop.left_top.y);
+      // The crop follows the shake frame by frame: its mean is what the output shows.
+      double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
+      for (const FrameRecord& r : records_) {
+        if (!r.written) continue;
+        left += r.crop.left_top.x;
+        top += r.crop.left_top.y;
+        width += r.crop.size.x;
+        height += r.crop.size.y;
+      }
+      const double n = static_cast<double>(written_);
+      std::fprintf(stderr, "output: %s, the input's %.0f x %.0f at (%.1f, %.1f) scaled to the frame (the mean crop)\n",
+                   writer_->describe().c_str(), width / n, height / n, left / n, top / n);
     }
-    if (measuring() && written_ > 0) {
-      std::fprintf(stderr, "measured frame-to-frame turn (yaw and pitch): input %.3f deg RMS, output %.3f deg RMS\n",
-                   stepRms(records_, &FrameRecord::inputStep), stepRms(records_, &FrameRecord::outputStep));
+    const MotionRms in = stepRms(&FrameRecord::inputStep), out = stepRms(&FrameRecord::outputStep);
+    if (in.steps > 0 && out.steps > 0) {
+      std::fprintf(stderr,
+                   "measured frame-to-frame motion (yaw and pitch, RMS): input %.2f px (%.3f deg), output %.2f px "
+                   "(%.3f deg), in input pixels\n",
+                   in.pixels, in.degrees, out.pixels, out.degrees);
     }
   }
 
@@ -366,6 +444,7 @@ class Run {
   bool warnedShortLog_ = false;
   double lastGyroTime_ = 0.0;
   double firstCentre_ = 0.0;
+  std::vector<double> starts_;
   Rotation firstOrientation_{};
   ImageMotionMeter outputMeter_{kDefaultFocal};
   std::vector<FrameRecord> records_;
