@@ -157,7 +157,7 @@ cases=(
   "missing gyro log|clip/gyro-none.csv: No such file or directory|0|--frames clip/frames --gyro clip/gyro-none.csv"
   "malformed gyro row|clip/gyro-bad.csv:232: the y rate 'abc' (column 3) is not a number||--frames clip/frames --gyro clip/gyro-bad.csv"
   "short gyro row|clip/gyro-short.csv:4: 2 fields where 4 are needed|0|--frames clip/frames --gyro clip/gyro-short.csv"
-  "frame of another size|mixed/frame_00005.png: the frame is 1288 x 360, but the clip's frames are 640 x 360|5|--frames mixed --gyro clip/gyro.csv"
+  "frame of another size|mixed/frame_00005.png: the frame is 1292 x 405, but the clip's frames are 640 x 360|5|--frames mixed --gyro clip/gyro.csv"
   "too few timestamps|clip/timestamps-short.txt: 3 times for a clip of 8 frames|0|--frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps-short.txt"
   "gyro log without a sample|clip/gyro-header.csv: no gyro sample in the log|0|--frames clip/frames --gyro clip/gyro-header.csv"
   "unwritable plot|nowhere/path.svg: cannot create (No such file or directory)|0|--frames clip/frames --gyro clip/gyro.csv --plot nowhere/path.svg"
@@ -187,6 +187,46 @@ run "$stabilize" --frames clip/frames --gyro clip/gyro.csv --timestamps clip/tim
   >crop.log 2>&1
 [ $? -eq 2 ] && grep -qF -- "--crop: '1.5' is not above 0 up to 1" crop.log || fail "bad crop option: $(cat crop.log)"
 run "$stabilize" --help >help.log 2>&1 && grep -qF -- "--axes MAP" help.log || fail "--help: $(head -3 help.log)"
+
+# The demo's pictures: the input beside the output as PNG files, and all of them as one
+# animated PNG, whose chunks must be whole (lengths, CRCs), its frame count announced,
+# its sequence numbers one after another from 0, and every frame's image data inflate
+# to the rows of the half-size picture the first frame's header gives.
+run "$synthclip" side-by-side clip/frames good pairs pairs.png >pairs.log 2>&1 || fail "side-by-side: $(cat pairs.log)"
+[ "$(find pairs -name 'frame_*.png' | wc -l)" -eq 8 ] || fail "side-by-side: not 8 frames in pairs/"
+perl -MCompress::Zlib -e '
+  local $/; open(my $f, "<:raw", $ARGV[0]) or die "cannot read\n"; my $d = <$f>;
+  substr($d, 0, 8) eq "\x89PNG\r\n\x1a\n" or die "no PNG signature\n";
+  my ($at, $seq, @types, %ihdr, $announced, $frames, $data, $row) = (8, 0);
+  my $inflate = sub {
+    return unless defined $data;
+    my $raw = uncompress($data);
+    defined $raw && length($raw) == $ihdr{h} * $row or die "frame $frames: its data is not the picture'"'"'s rows\n";
+  };
+  while ($at < length $d) {
+    my ($n, $type) = unpack("N a4", substr($d, $at, 8));
+    $at + 12 + $n <= length $d or die "$type runs past the end\n";
+    my $body = substr($d, $at + 8, $n);
+    unpack("N", substr($d, $at + 8 + $n, 4)) == crc32($type . $body) or die "$type: bad CRC\n";
+    push @types, $type;
+    if ($type eq "IHDR") { @ihdr{qw(w h)} = unpack("N N", $body); $row = 1 + 3 * $ihdr{w} }
+    elsif ($type eq "acTL") { ($announced) = unpack("N", $body) }
+    elsif ($type eq "fcTL") {
+      $inflate->(); $data = ""; $frames++;
+      my ($s, $w, $h) = unpack("N N N", $body);
+      $s == $seq++ or die "fcTL: sequence $s\n";
+      $w == $ihdr{w} && $h == $ihdr{h} or die "fcTL: a frame of $w x $h\n";
+    } elsif ($type eq "fdAT") {
+      my ($s) = unpack("N", $body); $s == $seq++ or die "fdAT: sequence $s\n";
+      $frames > 1 or die "fdAT in the first frame\n"; $data .= substr($body, 4);
+    } elsif ($type eq "IDAT") { $frames == 1 or die "IDAT outside the first frame\n"; $data .= $body }
+    $at += 12 + $n;
+  }
+  $inflate->();
+  "@types[0, 1, -1]" eq "IHDR acTL IEND" or die "chunks @types[0, 1, -1]\n";
+  $ihdr{w} == 648 && $ihdr{h} == 210 or die "the animation is $ihdr{w} x $ihdr{h}, not 648 x 210\n";
+  $announced == 8 && $frames == 8 or die "$frames frames, $announced announced, not 8\n";
+' pairs.png >apng.log 2>&1 || fail "the animated PNG: $(cat apng.log)"
 
 # Last, as a fault here would overwrite the clip: the frame folder as the output.
 run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --output clip/frames >same.log 2>&1
