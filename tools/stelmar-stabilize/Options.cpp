@@ -91,10 +91,11 @@ Output
 
 Progress goes to standard error, one updating line on a terminal and a line every
 few seconds otherwise, followed by a summary: the frames, the mean crop region the
-output shows, and the measured frame-to-frame motion of input and output. Bad input
-stops the run with a message naming the file and line; the frames before it are still
-stabilized and written. A gyro log without a sample and a timestamp file with fewer
-times than the clip has frames are found before the first frame.
+output shows, and the measured frame-to-frame motion of input and output (in input
+pixels; a pan the output keeps is part of it). Bad input stops the run with a message
+naming the file and line; the frames before it are still stabilized and written. A
+gyro log without a sample and a timestamp file with fewer times than the clip has
+frames are found before the first frame.
 Exit status: 0 done, 1 bad input or a failed write, 2 a bad command line.
 )";
 
