@@ -101,11 +101,16 @@ for scheme in "%d.png 3" "clip-%d.png 98"; do
 done
 
 # Render modes: 0 and 4 draw into the tool's targets (the frames are not black: a
-# black 640 x 360 PNG is some 7 kB, the clip's over 150 kB); others are a bad command line.
-run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode 0 --output gpu >gpu.log 2>&1 ||
-  fail "render mode 0: exit status $? ($(cat gpu.log))"
-check_frames "render mode 0" gpu 8
-[ "$(stat -c %s gpu/frame_00004.png)" -gt 50000 ] || fail "render mode 0: frame 4 is black"
+# black 640 x 360 PNG is some 7 kB, the clip's over 150 kB); others are a bad command
+# line. Under an emulator no GL driver runs, so mode 0 is left out there. Mesa's driver
+# loses a little at eglTerminate, where it unloads itself, and the tool, a plain host,
+# does not keep it loaded as the test programs do: the leak check is off for this run.
+if [ -z "$emulator" ]; then
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode 0 --output gpu >gpu.log 2>&1 ||
+    fail "render mode 0: exit status $? ($(cat gpu.log))"
+  check_frames "render mode 0" gpu 8
+  [ "$(stat -c %s gpu/frame_00004.png)" -gt 50000 ] || fail "render mode 0: frame 4 is black"
+fi
 for entry in "1|is not a render mode the tool can use: 0 (OpenGL ES) or 4 (the CPU)" \
              "3|draws nothing into host rasters, the tool's render targets (they stay black); use 0 or 4"; do
   IFS='|' read -r mode message <<<"$entry"
@@ -135,58 +140,6 @@ head -c $((64 * 48 * 3 / 2 * 8)) /dev/zero | tr '\0' '\200' >clip.nv12
 run "$stabilize" --nv12 clip.nv12 --size 64x48 --gyro clip/gyro.csv "${common[@]}" --output-nv12 out.nv12 \
   >nv12.log 2>&1 || fail "NV12 clip: exit status $? ($(cat nv12.log))"
 [ "$(stat -c %s out.nv12 2>/dev/null)" = "$(stat -c %s clip.nv12)" ] || fail "NV12 clip: the output is not 8 frames"
-
-# Bad input: a missing file, a malformed row, a frame of another size, too few
-# timestamps, a gyro log with a header alone, a plot that cannot be written, a partial
-# NV12 frame. Each stops with status 1 and a message naming the file (and line), after
-# writing every frame before the bad one; the whole timestamp file and the gyro log's
-# first sample are read before the first frame.
-sed '232s/.*/1.150,0.01,abc,0.02/' clip/gyro.csv >clip/gyro-bad.csv
-sed '4s/.*/0.995,0.01/' clip/gyro.csv >clip/gyro-short.csv
-head -n 4 clip/timestamps.txt >clip/timestamps-short.txt
-head -n 1 clip/gyro.csv >clip/gyro-header.csv
-mkdir -p mixed
-cp clip/frames/*.png mixed/
-run "$synthclip" side-by-side clip/frames clip/frames wide >/dev/null
-cp wide/frame_00005.png mixed/frame_00005.png
-head -c $((64 * 48 * 3 / 2 * 2 + 100)) clip.nv12 >partial.nv12
-
-# name | expected message (a fixed string) | frames left | arguments
-cases=(
-  "missing frame folder|nowhere: no such folder|0|--frames nowhere --gyro clip/gyro.csv"
-  "missing gyro log|clip/gyro-none.csv: No such file or directory|0|--frames clip/frames --gyro clip/gyro-none.csv"
-  "malformed gyro row|clip/gyro-bad.csv:232: the y rate 'abc' (column 3) is not a number||--frames clip/frames --gyro clip/gyro-bad.csv"
-  "short gyro row|clip/gyro-short.csv:4: 2 fields where 4 are needed|0|--frames clip/frames --gyro clip/gyro-short.csv"
-  "frame of another size|mixed/frame_00005.png: the frame is 1292 x 405, but the clip's frames are 640 x 360|5|--frames mixed --gyro clip/gyro.csv"
-  "too few timestamps|clip/timestamps-short.txt: 3 times for a clip of 8 frames|0|--frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps-short.txt"
-  "gyro log without a sample|clip/gyro-header.csv: no gyro sample in the log|0|--frames clip/frames --gyro clip/gyro-header.csv"
-  "unwritable plot|nowhere/path.svg: cannot create (No such file or directory)|0|--frames clip/frames --gyro clip/gyro.csv --plot nowhere/path.svg"
-  "partial NV12 frame|partial.nv12: 9316 bytes is not a whole number of 64 x 48 NV12 frames|0|--nv12 partial.nv12 --size 64x48 --gyro clip/gyro.csv"
-)
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name message frames args <<<"$entry"
-  out="bad-${name// /-}"
-  # shellcheck disable=SC2086
-  run "$stabilize" "${common[@]}" $args --output "$out" >"$out.log" 2>&1
-  status=$?
-  [ $status -eq 1 ] || fail "$name: exit status $status, expected 1"
-  grep -qF "stelmar-stabilize: $message" "$out.log" || fail "$name: no message '$message' in: $(cat "$out.log")"
-  if [ -z "$frames" ]; then
-    # The row at line 232 (1.15 s) lies past the samples the first frames need (from
-    # 1 s on, 30 frames/s, each up to a little past its readout): some come before it.
-    count=$(find "$out" -name 'frame_*.png' 2>/dev/null | wc -l)
-    [ "$count" -gt 0 ] && [ "$count" -lt 8 ] || fail "$name: $count frames written, expected some of 8"
-    check_frames "$name" "$out" "$count"
-  else
-    check_frames "$name" "$out" "$frames"
-  fi
-done
-
-# A bad command line: status 2 and the option named.
-run "$stabilize" --frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps.txt --output x --crop 1.5 \
-  >crop.log 2>&1
-[ $? -eq 2 ] && grep -qF -- "--crop: '1.5' is not above 0 up to 1" crop.log || fail "bad crop option: $(cat crop.log)"
-run "$stabilize" --help >help.log 2>&1 && grep -qF -- "--axes MAP" help.log || fail "--help: $(head -3 help.log)"
 
 # The demo's pictures: the input beside the output as PNG files, and all of them as one
 # animated PNG, whose chunks must be whole (lengths, CRCs), its frame count announced,
@@ -227,6 +180,57 @@ perl -MCompress::Zlib -e '
   $ihdr{w} == 648 && $ihdr{h} == 210 or die "the animation is $ihdr{w} x $ihdr{h}, not 648 x 210\n";
   $announced == 8 && $frames == 8 or die "$frames frames, $announced announced, not 8\n";
 ' pairs.png >apng.log 2>&1 || fail "the animated PNG: $(cat apng.log)"
+
+# Bad input: a missing file, a malformed row, a frame of another size, too few
+# timestamps, a gyro log with a header alone, a plot that cannot be written, a partial
+# NV12 frame. Each stops with status 1 and a message naming the file (and line), after
+# writing every frame before the bad one; the whole timestamp file and the gyro log's
+# first sample are read before the first frame.
+sed '232s/.*/1.150,0.01,abc,0.02/' clip/gyro.csv >clip/gyro-bad.csv
+sed '4s/.*/0.995,0.01/' clip/gyro.csv >clip/gyro-short.csv
+head -n 4 clip/timestamps.txt >clip/timestamps-short.txt
+head -n 1 clip/gyro.csv >clip/gyro-header.csv
+mkdir -p mixed
+cp clip/frames/*.png mixed/
+cp pairs/frame_00005.png mixed/frame_00005.png
+head -c $((64 * 48 * 3 / 2 * 2 + 100)) clip.nv12 >partial.nv12
+
+# name | expected message (a fixed string) | frames left | arguments
+cases=(
+  "missing frame folder|nowhere: no such folder|0|--frames nowhere --gyro clip/gyro.csv"
+  "missing gyro log|clip/gyro-none.csv: No such file or directory|0|--frames clip/frames --gyro clip/gyro-none.csv"
+  "malformed gyro row|clip/gyro-bad.csv:232: the y rate 'abc' (column 3) is not a number||--frames clip/frames --gyro clip/gyro-bad.csv"
+  "short gyro row|clip/gyro-short.csv:4: 2 fields where 4 are needed|0|--frames clip/frames --gyro clip/gyro-short.csv"
+  "frame of another size|mixed/frame_00005.png: the frame is 1292 x 405, but the clip's frames are 640 x 360|5|--frames mixed --gyro clip/gyro.csv"
+  "too few timestamps|clip/timestamps-short.txt: 3 times for a clip of 8 frames|0|--frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps-short.txt"
+  "gyro log without a sample|clip/gyro-header.csv: no gyro sample in the log|0|--frames clip/frames --gyro clip/gyro-header.csv"
+  "unwritable plot|nowhere/path.svg: cannot create (No such file or directory)|0|--frames clip/frames --gyro clip/gyro.csv --plot nowhere/path.svg"
+  "partial NV12 frame|partial.nv12: 9316 bytes is not a whole number of 64 x 48 NV12 frames|0|--nv12 partial.nv12 --size 64x48 --gyro clip/gyro.csv"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name message frames args <<<"$entry"
+  out="bad-${name// /-}"
+  # shellcheck disable=SC2086
+  run "$stabilize" "${common[@]}" $args --output "$out" >"$out.log" 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "$name: exit status $status, expected 1"
+  grep -qF "stelmar-stabilize: $message" "$out.log" || fail "$name: no message '$message' in: $(cat "$out.log")"
+  if [ -z "$frames" ]; then
+    # The row at line 232 (1.15 s) lies past the samples the first frames need (from
+    # 1 s on, 30 frames/s, each up to a little past its readout): some come before it.
+    count=$(find "$out" -name 'frame_*.png' 2>/dev/null | wc -l)
+    [ "$count" -gt 0 ] && [ "$count" -lt 8 ] || fail "$name: $count frames written, expected some of 8"
+    check_frames "$name" "$out" "$count"
+  else
+    check_frames "$name" "$out" "$frames"
+  fi
+done
+
+# A bad command line: status 2 and the option named.
+run "$stabilize" --frames clip/frames --gyro clip/gyro.csv --timestamps clip/timestamps.txt --output x --crop 1.5 \
+  >crop.log 2>&1
+[ $? -eq 2 ] && grep -qF -- "--crop: '1.5' is not above 0 up to 1" crop.log || fail "bad crop option: $(cat crop.log)"
+run "$stabilize" --help >help.log 2>&1 && grep -qF -- "--axes MAP" help.log || fail "--help: $(head -3 help.log)"
 
 # Last, as a fault here would overwrite the clip: the frame folder as the output.
 run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --output clip/frames >same.log 2>&1
