@@ -34,6 +34,6 @@ class AnimatedPng {
   uint16_t delayNumerator_;
   uint16_t delayDenominator_;
   uint32_t added_ = 0;
-  uint32_t sequence_ = 0;  // of the frame control and frame data chunks, from 0
+  uint32_t sequence_ = 0;        // of the frame control and frame data chunks, from 0
   std::vector<uint8_t> header_;  // the first file's IHDR data
 };

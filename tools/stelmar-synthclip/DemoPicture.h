@@ -19,13 +19,18 @@ class DemoPicture {
     float r, g, b;
   };
 
-  DemoPicture() : colour_(static_cast<size_t>(kWidth) * kHeight * 3, 0.0f), opacity_(static_cast<size_t>(kWidth) * kHeight, 0.0f) {
+  DemoPicture()
+      : colour_(static_cast<size_t>(kWidth) * kHeight * 3, 0.0f),
+        opacity_(static_cast<size_t>(kWidth) * kHeight, 0.0f) {
     // Grid lines every 80 pixels, the lines through the centre stronger.
     const Colour grid{30, 30, 40};
-    for (int x = kLeft - kLeft % 80; x < kLeft + kWidth; x += 80) rect(x - 1, kTop, x + 1, kTop + kHeight, grid, x == 0 ? 0.8f : 0.45f);
-    for (int y = kTop - kTop % 80; y < kTop + kHeight; y += 80) rect(kLeft, y - 1, kLeft + kWidth, y + 1, grid, y == 0 ? 0.8f : 0.45f);
+    for (int x = kLeft - kLeft % 80; x < kLeft + kWidth; x += 80)
+      rect(x - 1, kTop, x + 1, kTop + kHeight, grid, x == 0 ? 0.8f : 0.45f);
+    for (int y = kTop - kTop % 80; y < kTop + kHeight; y += 80)
+      rect(kLeft, y - 1, kLeft + kWidth, y + 1, grid, y == 0 ? 0.8f : 0.45f);
     // The column numbers along a grid row, to read how far the view has turned.
-    for (int x = kLeft - kLeft % 80; x < kLeft + kWidth; x += 80) text(std::to_string(x / 80), x + 5, 86, 2, grid, 0.85f);
+    for (int x = kLeft - kLeft % 80; x < kLeft + kWidth; x += 80)
+      text(std::to_string(x / 80), x + 5, 86, 2, grid, 0.85f);
 
     // The title on a light panel, where the view keeps it through the pan (its centre
     // goes from about x = 50 to x = 210) and the output's crop as well.
@@ -49,7 +54,8 @@ class DemoPicture {
   void shade(double x, double y, double grey, uint8_t* rgb) const {
     // Bilinear between pixel centres: a shape's edge moves with the view by fractions
     // of a pixel, as a real edge does, where a nearest-pixel lookup would step.
-    const double u = std::clamp(x - kLeft - 0.5, 0.0, kWidth - 1.001), v = std::clamp(y - kTop - 0.5, 0.0, kHeight - 1.001);
+    const double u = std::clamp(x - kLeft - 0.5, 0.0, kWidth - 1.001),
+                 v = std::clamp(y - kTop - 0.5, 0.0, kHeight - 1.001);
     const int i = static_cast<int>(u), j = static_cast<int>(v);
     const double fu = u - i, fv = v - j;
     const double weights[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
@@ -59,7 +65,8 @@ class DemoPicture {
       for (int ch = 0; ch < 3; ++ch) c[ch] += weights[k] * colour_[3 * at[k] + static_cast<size_t>(ch)];
       a += weights[k] * opacity_[at[k]];
     }
-    for (int ch = 0; ch < 3; ++ch) rgb[ch] = static_cast<uint8_t>(std::lround(std::clamp(grey * (1 - a) + c[ch], 0.0, 255.0)));
+    for (int ch = 0; ch < 3; ++ch)
+      rgb[ch] = static_cast<uint8_t>(std::lround(std::clamp(grey * (1 - a) + c[ch], 0.0, 255.0)));
   }
 
  private:
@@ -126,7 +133,8 @@ class DemoPicture {
     fill(static_cast<int>(std::min({ax, bx, cx})) - 1, static_cast<int>(std::min({ay, by, cy})) - 1,
          static_cast<int>(std::max({ax, bx, cx})) + 2, static_cast<int>(std::max({ay, by, cy})) + 2, c, alpha,
          [=](double x, double y) {
-           const double d0 = side(ax, ay, bx, by, x, y), d1 = side(bx, by, cx, cy, x, y), d2 = side(cx, cy, ax, ay, x, y);
+           const double d0 = side(ax, ay, bx, by, x, y), d1 = side(bx, by, cx, cy, x, y),
+                        d2 = side(cx, cy, ax, ay, x, y);
            return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
          });
   }
@@ -138,6 +146,6 @@ class DemoPicture {
     });
   }
 
-  std::vector<float> colour_;   // premultiplied by the opacity
+  std::vector<float> colour_;  // premultiplied by the opacity
   std::vector<float> opacity_;
 };
