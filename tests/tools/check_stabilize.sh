@@ -106,7 +106,8 @@ done
 # loses a little at eglTerminate, where it unloads itself, and the tool, a plain host,
 # does not keep it loaded as the test programs do: the leak check is off for this run.
 if [ -z "$emulator" ]; then
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode 0 --output gpu >gpu.log 2>&1 ||
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
+    run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode 0 --output gpu >gpu.log 2>&1 ||
     fail "render mode 0: exit status $? ($(cat gpu.log))"
   check_frames "render mode 0" gpu 8
   [ "$(stat -c %s gpu/frame_00004.png)" -gt 50000 ] || fail "render mode 0: frame 4 is black"
