@@ -100,20 +100,23 @@ for scheme in "%d.png 3" "clip-%d.png 98"; do
   done
 done
 
-# Render modes: 0 and 4 draw into the tool's targets (the frames are not black: a
+# Render modes: 0, 3 and 4 draw into the tool's targets (the frames are not black: a
 # black 640 x 360 PNG is some 7 kB, the clip's over 150 kB); others are a bad command
-# line. Under an emulator no GL driver runs, so mode 0 is left out there. Mesa's driver
+# line. Under an emulator no GL driver runs, so modes 0 and 3 are left out there. Mesa's driver
 # loses a little at eglTerminate, where it unloads itself, and the tool, a plain host,
 # does not keep it loaded as the test programs do: the leak check is off for this run.
 if [ -z "$emulator" ]; then
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
-    run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode 0 --output gpu >gpu.log 2>&1 ||
-    fail "render mode 0: exit status $? ($(cat gpu.log))"
-  check_frames "render mode 0" gpu 8
-  [ "$(stat -c %s gpu/frame_00004.png)" -gt 50000 ] || fail "render mode 0: frame 4 is black"
+  for mode in 0 3; do
+    rm -rf gpu
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
+      run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode $mode --output gpu \
+      >gpu.log 2>&1 || fail "render mode $mode: exit status $? ($(cat gpu.log))"
+    check_frames "render mode $mode" gpu 8
+    [ "$(stat -c %s gpu/frame_00004.png)" -gt 50000 ] || fail "render mode $mode: frame 4 is black"
+  done
 fi
-for entry in "1|is not a render mode the tool can use: 0 (OpenGL ES) or 4 (the CPU)" \
-             "3|draws nothing into host rasters, the tool's render targets (they stay black); use 0 or 4"; do
+for entry in "1|is not a render mode the tool can use: 0 or 3 (OpenGL ES) or 4 (the CPU)" \
+             "7|is not a render mode the tool can use: 0 or 3 (OpenGL ES) or 4 (the CPU)"; do
   IFS='|' read -r mode message <<<"$entry"
   rm -rf refused
   run "$stabilize" --frames clip/frames --gyro clip/gyro.csv "${common[@]}" --render-mode "$mode" --output refused \

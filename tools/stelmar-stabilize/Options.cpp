@@ -65,7 +65,8 @@ The camera
 Processing
   --render-mode N       the library's render mode, one that draws into the tool's
                         render targets (NV12 images in the tool's memory): 4 the CPU
-                        (default) or 0 OpenGL ES; others are refused, with the reason
+                        (default), 0 OpenGL ES or 3 OpenGL ES with YUV-optimised
+                        buffers (read back into the tool's images); others are refused
   --latency N           frames of look-ahead, 0 to 120 (default 30); 20 or more lets
                         the stabilizer look ahead
   --crop F              the share of the frame the output keeps, above 0 up to 1
@@ -181,10 +182,10 @@ const char* renderModeRefusal(int mode) {
   static const std::map<int, const char*> kRefusals = {
       {0, nullptr},
       {4, nullptr},
-      {3, "draws nothing into host rasters, the tool's render targets (they stay black); use 0 or 4"},
+      {3, nullptr},
   };
   const auto found = kRefusals.find(mode);
-  return found != kRefusals.end() ? found->second : "is not a render mode the tool can use: 0 (OpenGL ES) or 4 (the CPU)";
+  return found != kRefusals.end() ? found->second : "is not a render mode the tool can use: 0 or 3 (OpenGL ES) or 4 (the CPU)";
 }
 
 }  // namespace
