@@ -48,6 +48,7 @@ Frame LookAheadFilter::process(Frame frame) {
 
 void LookAheadFilter::flush() {
   FilterNode::flush();
+  draining_ = true;
   while (!queue_.empty()) {
     // The queue's count goes with the frame into the delivery.
     const Frame oldest = queue_.front();
@@ -55,6 +56,7 @@ void LookAheadFilter::flush() {
     if (FrameHeader* header = oldest.getHeader()) header->setFlushed(true);
     Graph::deliver(graph_, outputs_, oldest);
   }
+  draining_ = false;
   filled_ = 0;
 }
 
@@ -65,6 +67,9 @@ Frame LookAheadFilter::getFutureFrame(int32_t index, Frame defaultFrame) const {
   const int64_t i = index;
   const bool valid = (i < 1 && base > -i) || (i >= 1 && ahead >= i);
   if (valid) return queue_[static_cast<size_t>(base + i - 1)];
+  // A window running past the last queued frame while the queue drains is the end of
+  // the stream, not a gap.
+  if (draining_) return defaultFrame;
   if (const FrameHeader* header = defaultFrame.getHeader()) {
     const int64_t serial = header->getSerial();
     Debug::print(format("Requested frame %" PRId64 " does not exist. Returning default frame %" PRId64, serial + i,

@@ -33,7 +33,8 @@ class LookAheadFilter : public FilterNode {
 
   // Index 1 .. lookAhead reach the look-ahead window from its oldest frame; 0 and below
   // reach back into the history before it. An index outside both answers the default
-  // (with a level-3 message). The frame is not retained.
+  // (with a level-3 message, except while a flush drains the queue). The frame is not
+  // retained.
   Frame getFutureFrame(int32_t index, Frame defaultFrame) const;
   Frame newestFrame(Frame defaultFrame) const { return queue_.empty() ? defaultFrame : queue_.back(); }
   Frame oldestFrame(Frame defaultFrame) const { return queue_.empty() ? defaultFrame : queue_.front(); }
@@ -55,6 +56,7 @@ class LookAheadFilter : public FilterNode {
   int32_t capacity_ = 1;
   int32_t filled_ = 0;
   int32_t lookAhead_ = 0;
+  bool draining_ = false;
 };
 
 }  // namespace stelmar
