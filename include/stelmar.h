@@ -270,8 +270,10 @@ typedef struct stelmar_fence stelmar_fence;
 #define STELMAR_RESULT_STATUS_OK 0
 #define STELMAR_RESULT_STATUS_PLACEHOLDER 1
 
-/* 0 for a result of an output frame; 1 for a placeholder or a frame emitted while
- * flushing. */
+/* 0 for a result filled from an output frame; 1 for a placeholder (no output image)
+ * and for every result a flush completes (stelmar_context_flush, _stop and _free): a
+ * frame the graph still held, rendered into the output image without its full
+ * look-ahead, or a result no frame came for. */
 STELMAR_EXPORT int stelmar_result_get_status(stelmar_result* result) STELMAR_NOEXCEPT;
 /* The exposure time and sensitivity proposed for the next frames. */
 STELMAR_EXPORT stelmar_time_span stelmar_result_get_exposure_time(stelmar_result* result) STELMAR_NOEXCEPT;
@@ -320,8 +322,10 @@ STELMAR_EXPORT void stelmar_context_start(stelmar_context* context) STELMAR_NOEX
 /* Flushes. */
 STELMAR_EXPORT void stelmar_context_stop(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Emits every frame the graph holds: results waiting for them complete with status 1
- * and reach the callback; results left without a frame do too. The latency warm-up then
- * starts again, as after stelmar_context_start. */
+ * and reach the callback; results left without a frame do too. A held frame that no
+ * result waits for (one that a later stelmar_context_process call would have answered)
+ * is dropped without a message. The latency warm-up then starts again, as after
+ * stelmar_context_start. */
 STELMAR_EXPORT void stelmar_context_flush(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Takes the input over and waits for its result. With a latency of L frames the first
  * L calls after start answer placeholders (status 1, no output image); call k > L

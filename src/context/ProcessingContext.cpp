@@ -7,6 +7,7 @@
 #include "gpu/RenderFence.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
+#include "pipeline/OutputStage.h"
 #include "settings/MetaSlots.h"
 #include "base/Debug.h"
 #include "base/Format.h"
@@ -43,7 +44,7 @@ void ProcessingContext::initialise(ContextParts parts) {
       ImageContexts::factoryOr(std::move(parts.imageContexts), settings().getRenderPlan());
   workerA_ = GpuWorker::create(imageContexts, nullptr);
   workerB_ = GpuWorker::create(imageContexts, workerA_->imageContext());
-  settings().setOutputAllocator([this](const Frame&) { return allocateOutput(); });
+  settings().setOutputAllocator([this](const Frame& frame) { return allocateOutput(frame); });
   Graph* graph = nullptr;
   ImageContext* shared = workerB_->imageContext();
   workerB_->runAndWaitChecked([this, &graph, shared, &parts] { graph = buildGraph(settings(), shared, parts.warpStage); });
@@ -73,10 +74,16 @@ void ProcessingContext::checkCaller(const char* operation) const {
   }
 }
 
-Ref<Image> ProcessingContext::allocateOutput() {
-  std::lock_guard<std::mutex> lock(pendingMutex_);
-  if (pendingResults_.empty()) return nullptr;
-  return Ref<Image>::share(pendingResults_.front().result->getOutputImage());
+Ref<Image> ProcessingContext::allocateOutput(const Frame& frame) {
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    if (!pendingResults_.empty()) return Ref<Image>::share(pendingResults_.front().result->getOutputImage());
+  }
+  // A held frame that the flush drains has no host target by design: in process mode
+  // its answer was due from a later call. Only outside a flush is a missing target a
+  // fault worth the output stage's warning.
+  if (flushing_) return OutputStage::scratchOutput(frame);
+  return nullptr;
 }
 
 int32_t ProcessingContext::pendingCount() const {
@@ -124,7 +131,9 @@ void ProcessingContext::flushGraph() {
   StelmarContext::flushGraph();
   std::vector<Pending> leftovers;
   workerB_->runAndWaitChecked([this, &leftovers] {
+    flushing_ = true;
     GraphHost::flush();
+    flushing_ = false;
     std::lock_guard<std::mutex> lock(pendingMutex_);
     leftovers.assign(pendingResults_.begin(), pendingResults_.end());
     pendingResults_.clear();
@@ -257,6 +266,9 @@ void ProcessingContext::onGraphOutput(const Frame& frame) {
   fill.proxyTargetBit0 = settings().getProxyTargetBit0();
   fill.commandScript = commandScript();
   pending.result->fillFromFrame(frame, fill);
+  // Frames held in a later delay leave it pushed out by the flushed ones and carry no
+  // flag of their own; every result the flush completes is marked alike.
+  if (flushing_) pending.result->setStatus(ResultStatus::placeholder);
   int32_t fd = -1;
   if (settings().getSynchronizeResult() == 0) {
     if (auto* native = dynamic_cast<NativeFenceSource*>(promise.get())) {

@@ -20,7 +20,7 @@ class Promise;
 //
 // Lock order: apiMutex_ before pendingMutex_. Worker jobs never take apiMutex_, so an
 // operation may wait for a worker while holding it. frameCounter_ changes only under
-// apiMutex_.
+// apiMutex_; flushing_ is read and written only on worker B.
 class ProcessingContext : public StelmarContext {
  public:
   // Raises (after freeing what it built, the settings included) when a worker cannot
@@ -43,8 +43,10 @@ class ProcessingContext : public StelmarContext {
 
   bool hasLatency() const { return latency_ > 0; }
   int32_t latency() const { return latency_; }
-  // The image the oldest pending result is rendered into, or none.
-  Ref<Image> allocateOutput();
+  // The image the oldest pending result is rendered into. Without one: while the graph
+  // is flushed, a scratch image for a held frame that no result waits for, and none
+  // otherwise, which the output stage reports.
+  Ref<Image> allocateOutput(const Frame& frame);
   int32_t pendingCount() const;
 
  private:
@@ -68,6 +70,7 @@ class ProcessingContext : public StelmarContext {
   std::deque<Pending> pendingResults_;
   std::mutex apiMutex_;
   int32_t latency_ = 0;
+  bool flushing_ = false;
 };
 
 }  // namespace stelmar

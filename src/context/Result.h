@@ -18,7 +18,7 @@ class Image;
 
 struct ResultStatus {
   static constexpr int32_t ok = 0;
-  // A placeholder, or a result filled from a frame the graph emitted while flushing.
+  // A placeholder, or a result completed while the context flushed its graph.
   static constexpr int32_t placeholder = 1;
 };
 

@@ -37,12 +37,17 @@ void OutputStage::ensureOutputImage(const Frame& frame) {
   }
   if (header->getOutputImage() != nullptr) return;
   Debug::print("Failed to allocate output image!", 4);
+  Ref<Image> fallback = scratchOutput(frame);
+  header->setOutputImage(fallback.get());
+}
+
+Ref<Image> OutputStage::scratchOutput(const Frame& frame) {
+  const FrameHeader* header = frame.getHeader();
   Image* input = header->getInputImage() != nullptr ? header->getInputImage() : frame.getContent();
   IntVector2D size = header->getOutputSize();
   // A header without a requested size gets the input's, rather than an empty image.
   if (static_cast<int64_t>(size.x) * size.y <= 0) size = input->size();
-  Ref<Image> fallback = input->create(size);
-  header->setOutputImage(fallback.get());
+  return input->create(size);
 }
 
 Frame OutputStage::apply(Frame frame) {

@@ -19,6 +19,9 @@ class OutputStage : public FilterNode {
   explicit OutputStage(OutputAllocator allocator) : allocator_(std::move(allocator)) {}
   // None when the settings do not render the output image.
   static std::unique_ptr<OutputStage> create(Settings& settings);
+  // What a frame without an output image is rendered into: a new image of its input's
+  // kind and the header's requested output size (the input's when none is requested).
+  static Ref<Image> scratchOutput(const Frame& frame);
 
   Frame apply(Frame frame) override;
 

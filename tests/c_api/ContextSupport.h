@@ -9,11 +9,12 @@
 
 namespace context_c_test {
 
-// An NV12 frame over memory the test owns; the memory outlives the image.
+// An NV12 frame over memory the test owns, of one luma value; the memory outlives the
+// image.
 class HostFrame {
  public:
-  HostFrame(int32_t width, int32_t height)
-      : luma_(static_cast<size_t>(width) * static_cast<size_t>(height), 16),
+  HostFrame(int32_t width, int32_t height, uint8_t luma = 16)
+      : luma_(static_cast<size_t>(width) * static_cast<size_t>(height), luma),
         chroma_(static_cast<size_t>(width) * static_cast<size_t>((height + 1) / 2), 128),
         image_(stelmar_raster_yuv_420_semiplanar_new(width, height, width, luma_.data(), chroma_.data())) {}
   ~HostFrame() { stelmar_image_free(image_); }
@@ -21,6 +22,7 @@ class HostFrame {
   HostFrame& operator=(const HostFrame&) = delete;
 
   stelmar_image* image() const { return image_; }
+  const std::vector<uint8_t>& luma() const { return luma_; }
 
  private:
   std::vector<uint8_t> luma_;
