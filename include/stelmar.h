@@ -312,7 +312,11 @@ typedef void (*stelmar_result_callback)(stelmar_result* result, void* unused);
 /* Builds the context and takes the settings over: the context frees them, also when
  * building fails. Render mode 4 (CPU) is supported; modes 0 and 3 need the OpenGL
  * image contexts and sensor logging needs the motion sensors, which this build does
- * not have yet: both are reported as errors. */
+ * not have yet: both are reported as errors. A render mode other than 0, 3 and 4
+ * makes a context that renders nothing: each input is answered at once with a
+ * placeholder (status 1, no output image, the input's user data), by
+ * stelmar_context_process or, for stelmar_context_send, through the callback in input
+ * order; render targets are left as they were and a flush has nothing to emit. */
 STELMAR_EXPORT stelmar_context* stelmar_context_new(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* Flushes (held frames are delivered as status-1 results), then frees the graph, the
  * workers and the settings. NULL is ignored. */
@@ -325,16 +329,24 @@ STELMAR_EXPORT void stelmar_context_stop(stelmar_context* context) STELMAR_NOEXC
  * and reach the callback; results left without a frame do too. A held frame that no
  * result waits for (one that a later stelmar_context_process call would have answered)
  * is dropped without a message. The latency warm-up then starts again, as after
- * stelmar_context_start. */
+ * stelmar_context_start, and either of process and send may take the context. */
 STELMAR_EXPORT void stelmar_context_flush(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Takes the input over and waits for its result. With a latency of L frames the first
  * L calls after start answer placeholders (status 1, no output image); call k > L
  * answers the output of input k - L rendered into call k's render target (or input
  * image). The caller frees the result with stelmar_result_free, also when a callback
- * is registered (the callback then sees it too). */
+ * is registered (the callback then sees it too). With a latency, one of process and
+ * send takes the context: the first of them after stelmar_context_new or a flush
+ * (stop and free flush), until the next flush. A process call on a context that send
+ * has taken is refused with a level-4 message: the input is freed and a placeholder
+ * (status 1, no output image, the input's user data) is answered at once. With
+ * latency 0 the two may alternate. */
 STELMAR_EXPORT stelmar_result* stelmar_context_process(stelmar_context* context, stelmar_input* input) STELMAR_NOEXCEPT;
 /* Takes the input over and returns at once; the result reaches only the callback. Without
- * a registered callback the result is dropped (with a warning the first time). */
+ * a registered callback the result is dropped (with a warning the first time). With a
+ * latency, a send on a context that stelmar_context_process has taken is refused with a
+ * level-4 message: the input is freed and the callback gets a placeholder (status 1, no
+ * output image, the input's user data) in its place, in input order. */
 STELMAR_EXPORT void stelmar_context_send(stelmar_context* context, stelmar_input* input) STELMAR_NOEXCEPT;
 /* Each takes over one count of the image. */
 STELMAR_EXPORT void stelmar_context_preregister_input(stelmar_context* context, stelmar_image* image) STELMAR_NOEXCEPT;

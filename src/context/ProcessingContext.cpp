@@ -28,6 +28,13 @@ std::unique_ptr<Promise> takeRenderPromise(const Frame& frame) {
   return entry == nullptr ? nullptr : entry->takePromise();
 }
 
+void reportMixedCall(const char* refused, const char* taken, const char* answer) {
+  Debug::print(format("%s: the context takes its inputs through %s since it was made or last flushed, and with a "
+                      "latency the two cannot be mixed; the input is freed and %s",
+                      refused, taken, answer),
+               4);
+}
+
 }  // namespace
 
 ProcessingContext::ProcessingContext(std::unique_ptr<Settings> settings) : StelmarContext(std::move(settings)) {}
@@ -44,6 +51,7 @@ void ProcessingContext::initialise(ContextParts parts) {
       ImageContexts::factoryOr(std::move(parts.imageContexts), settings().getRenderPlan());
   workerA_ = GpuWorker::create(imageContexts, nullptr);
   workerB_ = GpuWorker::create(imageContexts, workerA_->imageContext());
+  rendersNothing_ = workerB_->imageContext() == nullptr;
   settings().setOutputAllocator([this](const Frame& frame) { return allocateOutput(frame); });
   Graph* graph = nullptr;
   ImageContext* shared = workerB_->imageContext();
@@ -121,6 +129,7 @@ void ProcessingContext::flush() {
     // until they are full again, or it would wait for an output that only further
     // inputs, which its own caller cannot make while it waits, could push out.
     frameCounter_ = 0;
+    takenBy_ = InputCall::none;
     ImageContext* imageContext = workerB_->imageContext();
     workerB_->run([imageContext] { ImageContexts::invalidateBuffers(imageContext); });
   }
@@ -151,10 +160,36 @@ void ProcessingContext::flushGraph() {
   workerA_->waitForAll();
 }
 
+bool ProcessingContext::takeFor(InputCall call) {
+  // Without a latency every frame leaves the graph during its own push, before the
+  // next call can queue a result, so the two calls may alternate freely.
+  if (latency_ <= 0) return true;
+  if (takenBy_ == InputCall::none) takenBy_ = call;
+  return takenBy_ == call;
+}
+
+void ProcessingContext::answerSendWithPlaceholder(std::unique_ptr<InputHandle> input) {
+  Ref<Result> placeholder = Result::createPlaceholder(ResultStatus::placeholder);
+  placeholder->setUserData(input->getUserData());
+  InputHandle* handed = input.release();
+  // Through worker B, so the callback sees it after the results of the earlier inputs.
+  workerB_->run([this, handed, placeholder] {
+    delete handed;
+    workerA_->run([this, placeholder] { deliverResult(placeholder, true); });
+  });
+}
+
 Ref<Result> ProcessingContext::process(std::unique_ptr<InputHandle> input) {
   checkCaller("stelmar_context_process");
   Debug::print("Enter stelmar_context_process", 0);
   void* userData = input->getUserData();
+  if (rendersNothing_) {
+    Ref<Result> placeholder = Result::createPlaceholder(ResultStatus::placeholder);
+    placeholder->setUserData(userData);
+    input.reset();
+    Debug::print("Exit stelmar_context_process", 0);
+    return placeholder;
+  }
   Frame frame = input->getFrame();
   Image* target = input->getRenderTarget();
   // Held until the result has counted it: clearing the render target below may give
@@ -170,21 +205,31 @@ Ref<Result> ProcessingContext::process(std::unique_ptr<InputHandle> input) {
     input->setRenderTarget(nullptr);
   }
   Ref<Result> result;
+  bool refused = false;
   {
     std::lock_guard<std::mutex> lock(apiMutex_);
-    if (frameCounter_ < latency_) {
+    if (!takeFor(InputCall::process)) {
+      refused = true;
+      result = Result::createPlaceholder(ResultStatus::placeholder);
+      result->setUserData(userData);
+      InputHandle* handed = input.release();
+      workerB_->run([handed] { delete handed; });
+    } else if (frameCounter_ < latency_) {
       result = Result::createPlaceholder(ResultStatus::placeholder);
     } else {
       result = Result::create(output.get(), ResultStatus::ok);
       std::lock_guard<std::mutex> pendingLock(pendingMutex_);
       pendingResults_.push_back(Pending{result, false});
     }
-    result->setUserData(userData);
-    frame.getHeader()->setOutputSize(output->size());
-    ++frameCounter_;
-    InputHandle* handed = input.release();
-    workerB_->run([this, handed] { pushInput(std::unique_ptr<InputHandle>(handed)); });
+    if (!refused) {
+      result->setUserData(userData);
+      frame.getHeader()->setOutputSize(output->size());
+      ++frameCounter_;
+      InputHandle* handed = input.release();
+      workerB_->run([this, handed] { pushInput(std::unique_ptr<InputHandle>(handed)); });
+    }
   }
+  if (refused) reportMixedCall("stelmar_context_process", "stelmar_context_send", "a placeholder (status 1) answered");
   output.reset();
   result->wait();
   Debug::print("Exit stelmar_context_process", 0);
@@ -194,18 +239,29 @@ Ref<Result> ProcessingContext::process(std::unique_ptr<InputHandle> input) {
 void ProcessingContext::send(std::unique_ptr<InputHandle> input) {
   checkCaller("stelmar_context_send");
   Debug::print("Enter stelmar_context_send", 0);
-  if (input->getRenderTarget() == nullptr) input->setRenderTarget(input->getFrame().getContent());
-  Ref<Result> result = Result::create(input->getRenderTarget(), ResultStatus::ok);
-  result->setUserData(input->getUserData());
+  bool refused = false;
   {
     std::lock_guard<std::mutex> lock(apiMutex_);
-    {
-      std::lock_guard<std::mutex> pendingLock(pendingMutex_);
-      pendingResults_.push_back(Pending{std::move(result), true});
+    if (rendersNothing_) {
+      answerSendWithPlaceholder(std::move(input));
+    } else if (!takeFor(InputCall::send)) {
+      refused = true;
+      answerSendWithPlaceholder(std::move(input));
+    } else {
+      if (input->getRenderTarget() == nullptr) input->setRenderTarget(input->getFrame().getContent());
+      Ref<Result> result = Result::create(input->getRenderTarget(), ResultStatus::ok);
+      result->setUserData(input->getUserData());
+      {
+        std::lock_guard<std::mutex> pendingLock(pendingMutex_);
+        pendingResults_.push_back(Pending{std::move(result), true});
+      }
+      ++frameCounter_;
+      InputHandle* handed = input.release();
+      workerB_->run([this, handed] { pushInput(std::unique_ptr<InputHandle>(handed)); });
     }
-    ++frameCounter_;
-    InputHandle* handed = input.release();
-    workerB_->run([this, handed] { pushInput(std::unique_ptr<InputHandle>(handed)); });
+  }
+  if (refused) {
+    reportMixedCall("stelmar_context_send", "stelmar_context_process", "the callback gets a placeholder (status 1)");
   }
   Debug::print("Exit stelmar_context_send", 0);
 }

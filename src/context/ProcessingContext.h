@@ -18,9 +18,14 @@ class Promise;
 // it. process answers one result per input, a placeholder while the graph still fills
 // its latency; send queues a result per input for the callback.
 //
+// With a latency, the two calls cannot share the graph: the held frames of one would
+// fill the results of the other. The first of them after creation or a flush takes the
+// context; the other is refused until the next flush. A render mode without an image
+// context renders nothing: its inputs never enter the graph and are answered at once.
+//
 // Lock order: apiMutex_ before pendingMutex_. Worker jobs never take apiMutex_, so an
-// operation may wait for a worker while holding it. frameCounter_ changes only under
-// apiMutex_; flushing_ is read and written only on worker B.
+// operation may wait for a worker while holding it. frameCounter_ and takenBy_ change
+// only under apiMutex_; flushing_ is read and written only on worker B.
 class ProcessingContext : public StelmarContext {
  public:
   // Raises (after freeing what it built, the settings included) when a worker cannot
@@ -55,6 +60,8 @@ class ProcessingContext : public StelmarContext {
     bool fromSend = false;
   };
 
+  enum class InputCall { none, process, send };
+
   explicit ProcessingContext(std::unique_ptr<Settings> settings);
   void initialise(ContextParts parts);
 
@@ -62,6 +69,12 @@ class ProcessingContext : public StelmarContext {
   void onGraphOutput(const Frame& frame);
   void completeResult(int32_t fd, const std::shared_ptr<Promise>& promise, const Pending& pending);
   void preregister(Image* image, const char* enter, const char* exit);
+  // Under apiMutex_: whether the call may push into the graph, taking the context for
+  // it when nothing has since the last flush.
+  bool takeFor(InputCall call);
+  // The placeholder a refused or unrendered send hands the callback after the results
+  // of the inputs before it; the input is freed on worker B, where inputs end.
+  void answerSendWithPlaceholder(std::unique_ptr<InputHandle> input);
 
   // Declared first so that worker B (sharing A's context) goes first.
   std::unique_ptr<GpuWorker> workerA_;
@@ -70,6 +83,8 @@ class ProcessingContext : public StelmarContext {
   std::deque<Pending> pendingResults_;
   std::mutex apiMutex_;
   int32_t latency_ = 0;
+  bool rendersNothing_ = false;
+  InputCall takenBy_ = InputCall::none;
   bool flushing_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedChild.h"
 #include "ContextSupport.h"
 #include "stelmar.h"
 
@@ -27,36 +28,12 @@ struct Case {
   std::string message;  // a text the output must hold
 };
 
-struct ChildRun {
-  std::string output;
-  int status = 0;
-};
-
-ChildRun runInChild(const std::function<void()>& run) {
-  int fds[2];
-  if (pipe(fds) != 0) return {"pipe failed", -1};
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[1]);
-    // Buffered like a host's output into a file or a pipe.
+// Buffered like a host's output into a file or a pipe.
+c_api_test::BoundedRun runInChild(const std::function<void()>& run) {
+  return c_api_test::runInBoundedChild([&run] {
     std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
     run();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(fds[1]);
-  ChildRun result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) result.output.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  waitpid(pid, &result.status, 0);
-  return result;
+  });
 }
 
 stelmar_settings* cpuSettings() {
@@ -178,7 +155,8 @@ bool sanitizerSpoke(const std::string& output) {
 TEST(BadInput, EachCaseNamesTheFunctionThenReturnsOrEndsAsDocumented) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const ChildRun run = runInChild(c.run);
+    const c_api_test::BoundedRun run = runInChild(c.run);
+    EXPECT_FALSE(run.hung) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
     if (c.outcome == Outcome::returns) {
