@@ -78,16 +78,32 @@ TextFileWriter::~TextFileWriter() {
 
 void TextFileWriter::write(std::string_view text) {
   if (file_ == nullptr) Debug::error(format("Cannot write to closed file %s", path_.c_str()));
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    Debug::error(format("Cannot write to file %s: %s", path_.c_str(), std::strerror(errno)));
-  }
+  if (!tryWrite(text)) Debug::error(format("Cannot write to file %s: %s", path_.c_str(), failure_.c_str()));
 }
 
 void TextFileWriter::close() {
-  if (file_ == nullptr) return;
+  if (!tryClose()) Debug::error(format("Cannot write to file %s: %s", path_.c_str(), failure_.c_str()));
+}
+
+bool TextFileWriter::tryWrite(std::string_view text) {
+  if (file_ == nullptr) {
+    failure_ = "the file is closed";
+    return false;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    failure_ = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TextFileWriter::tryClose() {
+  if (file_ == nullptr) return true;
   const bool failed = std::fclose(file_) != 0;
   file_ = nullptr;
-  if (failed) Debug::error(format("Cannot write to file %s: %s", path_.c_str(), std::strerror(errno)));
+  // Buffered text meets a full device only here, when it is flushed.
+  if (failed) failure_ = std::strerror(errno);
+  return !failed;
 }
 
 }  // namespace stelmar

@@ -53,11 +53,18 @@ class TextFileWriter {
   void write(std::string_view text);
   // Flushes and closes; raises when the buffered text could not be written.
   void close();
+  // The same without raising or printing, for callers that report a lost file in their
+  // own words and go on: false when the text did not reach the file, with failure()
+  // saying why (the system's reason, "No space left on device").
+  bool tryWrite(std::string_view text);
+  bool tryClose();
+  const std::string& failure() const { return failure_; }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
   std::FILE* file_ = nullptr;
+  std::string failure_;
 };
 
 }  // namespace stelmar

@@ -94,8 +94,16 @@ std::unique_ptr<Calibration> Calibration::fromDeviceName(const char* name) {
     }
     return calibration;
   }
-  Debug::print(format("Device name %s not recognized", name), 4);
+  Debug::print(format("Device name %s not recognized", shortenedDeviceName(name).c_str()), 4);
   return nullptr;
+}
+
+std::string Calibration::shortenedDeviceName(std::string_view name) {
+  if (name.size() <= kPrintedDeviceNameBytes) return std::string(name);
+  // Cut on a character boundary of UTF-8, so the line stays valid text.
+  size_t end = kPrintedDeviceNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return std::string(name.substr(0, end)) + "\u2026";
 }
 
 void Calibration::registerKind(CalibrationKind kind, CalibrationFactory factory) {

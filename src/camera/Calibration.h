@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera/DeviceCalibration.h"
@@ -55,6 +56,11 @@ class Calibration : public DeviceCalibration {
   // The calibration registered for the device name, or none. Names are compared whole;
   // a null name means the host gave none.
   static std::unique_ptr<Calibration> fromDeviceName(const char* name);
+  // The name as the not-recognised message prints it: a host's name can be any length,
+  // so one beyond kPrintedDeviceNameBytes is cut there (on a UTF-8 character boundary)
+  // and ends with an ellipsis.
+  static constexpr size_t kPrintedDeviceNameBytes = 64;
+  static std::string shortenedDeviceName(std::string_view name);
   // Makes a kind buildable by the registry; a null factory withdraws it. Until its kind
   // is registered a device name of that kind counts as not recognised.
   static void registerKind(CalibrationKind kind, CalibrationFactory factory);

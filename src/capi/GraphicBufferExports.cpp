@@ -33,7 +33,7 @@ stelmar_graphic_buffer* stelmar_graphic_buffer_new_v2(void* handle, void* native
 }
 
 void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) noexcept {
-  stelmar::GraphicBuffer::free(bufferOf(buffer));
+  stelmar::GraphicBuffer::free(bufferOf(buffer), __func__);
 }
 
 stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buffer* buffer, int32_t width,
@@ -41,7 +41,7 @@ stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buf
                                                              int32_t chroma_offset) noexcept {
   // The host holds the one count of the new image; stelmar_image_free gives it back.
   stelmar::Ref<stelmar::GraphicBufferYuv420Semiplanar> image =
-      stelmar::GraphicBufferYuv420Semiplanar::create(bufferOf(buffer), width, height, stride, chroma_offset);
+      stelmar::GraphicBufferYuv420Semiplanar::create(bufferOf(buffer), width, height, stride, chroma_offset, __func__);
   return reinterpret_cast<stelmar_image*>(static_cast<stelmar::Image*>(image.release()));
 }
 

@@ -41,9 +41,10 @@ HostCallbacks currentCallbacks() {
 }
 
 template <typename Function>
-Function require(Function function, const char* name) {
+Function require(Function function, const char* name, std::string_view caller = kGraphicBufferName) {
   if (function == nullptr) {
-    Debug::error(format("GraphicBuffer: the host's %s callback is not registered", name));
+    Debug::error(format("%.*s: the host's %s callback is not registered", static_cast<int>(caller.size()),
+                        caller.data(), name));
   }
   return function;
 }
@@ -113,10 +114,13 @@ GraphicBuffer* GraphicBuffer::allocateFrom(const GraphicBuffer& parent, int32_t 
                            parent.releaseValue_, parent.allocationValue_);
 }
 
-void GraphicBuffer::free(GraphicBuffer* buffer) {
+void GraphicBuffer::free(GraphicBuffer* buffer, std::string_view caller) {
   if (buffer == nullptr) return;
-  if (buffer->takenOver_) Debug::error("GraphicBuffer: the buffer belongs to an image, which frees it");
-  require(currentCallbacks().free, "free");
+  if (buffer->takenOver_) {
+    Debug::error(stelmar::format("%.*s: the buffer belongs to an image, which frees it", static_cast<int>(caller.size()),
+                        caller.data()));
+  }
+  require(currentCallbacks().free, "free", caller);
   delete buffer;
 }
 
@@ -134,21 +138,22 @@ int64_t GraphicBuffer::strideInBytes() const {
   return format_ == 0 ? int64_t{4} * stride_ : int64_t{stride_};
 }
 
-void* GraphicBuffer::lock(int32_t usage) {
-  const auto function = require(currentCallbacks().lock, "lock");
+void* GraphicBuffer::lock(int32_t usage, std::string_view caller) {
+  const auto function = require(currentCallbacks().lock, "lock", caller);
   void* address = nullptr;
   function(handle_, usage, &address, nullptr);
   return address;
 }
 
-void GraphicBuffer::unlock() {
-  const auto function = require(currentCallbacks().unlock, "unlock");
+void GraphicBuffer::unlock(std::string_view caller) {
+  const auto function = require(currentCallbacks().unlock, "unlock", caller);
   function(handle_, nullptr);
 }
 
 Ref<ByteBuffer> GraphicBuffer::mapYuv420Semiplanar(int32_t width, int32_t height, int32_t stride,
-                                                  int32_t chromaOffset) {
-  const char* const name = "GraphicBufferYuv420Semiplanar";
+                                                  int32_t chromaOffset, std::string_view caller) {
+  const std::string callerText(caller);
+  const char* const name = callerText.c_str();
   if (width < 1 || height < 1) Debug::error(stelmar::format("%s: invalid size %d x %d", name, width, height));
   // A chroma row holds (width + 1) / 2 two-byte pixels, at least as wide as a luma row.
   const int64_t rowBytes = 2 * ((int64_t{width} + 1) / 2);
@@ -175,8 +180,8 @@ Ref<ByteBuffer> GraphicBuffer::mapYuv420Semiplanar(int32_t width, int32_t height
                                  " bytes, beyond the %" PRId64 " bytes of its graphic buffer (stride %d)",
                                  name, stride, chromaOffset, byteSize, recordBytes, stride_));
   }
-  void* address = lock(kGraphicBufferUsageRead);
-  unlock();
+  void* address = lock(kGraphicBufferUsageRead, caller);
+  unlock(caller);
   if (address == nullptr) Debug::error(stelmar::format("%s: the host's lock callback wrote no address", name));
   return ByteBuffer::create(static_cast<uint8_t*>(address), static_cast<int32_t>(byteSize), false, nullptr);
 }
@@ -191,12 +196,16 @@ GraphicBufferYuv420Semiplanar::GraphicBufferYuv420Semiplanar(std::unique_ptr<Gra
 
 Ref<GraphicBufferYuv420Semiplanar> GraphicBufferYuv420Semiplanar::create(GraphicBuffer* buffer, int32_t width,
                                                                          int32_t height, int32_t stride,
-                                                                         int32_t chromaOffset) {
-  if (buffer == nullptr) Debug::error("GraphicBufferYuv420Semiplanar: the graphic buffer is NULL");
-  if (buffer->takenOver_) Debug::error("GraphicBufferYuv420Semiplanar: the graphic buffer belongs to another image");
+                                                                         int32_t chromaOffset,
+                                                                         std::string_view caller) {
+  const int callerLength = static_cast<int>(caller.size());
+  if (buffer == nullptr) Debug::error(format("%.*s: the graphic buffer is NULL", callerLength, caller.data()));
+  if (buffer->takenOver_) {
+    Debug::error(format("%.*s: the graphic buffer belongs to another image", callerLength, caller.data()));
+  }
   std::unique_ptr<GraphicBuffer> owned(buffer);
   owned->takenOver_ = true;
-  Ref<ByteBuffer> pixels = owned->mapYuv420Semiplanar(width, height, stride, chromaOffset);
+  Ref<ByteBuffer> pixels = owned->mapYuv420Semiplanar(width, height, stride, chromaOffset, caller);
   const Ref<RasterYuv420Semiplanar> planes =
       RasterYuv420Semiplanar::fromBuffer(std::move(pixels), width, height, stride, chromaOffset);
   return Ref<GraphicBufferYuv420Semiplanar>::share(

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/ByteBuffer.h"
 #include "base/RefCounted.h"
@@ -27,6 +28,11 @@ enum class GraphicBufferUsage : int32_t {
 inline constexpr int32_t kGraphicBufferUsageRead = 4;
 inline constexpr int32_t kGraphicBufferUsageWrite = 64;
 inline constexpr int32_t kGraphicBufferUsageRender = 256 | 512;
+
+// What the messages of a refused graphic-buffer call start with when the library itself
+// made the call; a host's call passes the name of the export it called instead.
+inline constexpr std::string_view kGraphicBufferName = "GraphicBuffer";
+inline constexpr std::string_view kGraphicBufferYuvName = "GraphicBufferYuv420Semiplanar";
 
 // The format the library allocates itself: a stride counted in 4-byte pixels.
 enum class GraphicBufferFormat : int32_t {
@@ -65,10 +71,10 @@ class GraphicBuffer {
   static GraphicBuffer* allocateFrom(const GraphicBuffer& parent, int32_t width, int32_t height, int32_t stride,
                                      int32_t format, int32_t usage);
 
-  // Releases a buffer: the host's free callback, then the object. Raises when no free
-  // callback is registered or an image has taken the buffer over (the buffer is then
-  // kept).
-  static void free(GraphicBuffer* buffer);
+  // Releases a buffer: the host's free callback, then the object. Raises, with a
+  // message that starts with the caller's name, when no free callback is registered or
+  // an image has taken the buffer over (the buffer is then kept).
+  static void free(GraphicBuffer* buffer, std::string_view caller = kGraphicBufferName);
 
   GraphicBuffer(const GraphicBuffer&) = delete;
   GraphicBuffer& operator=(const GraphicBuffer&) = delete;
@@ -88,16 +94,19 @@ class GraphicBuffer {
   void* handle() const { return handle_; }
   intptr_t releaseValue() const { return releaseValue_; }
 
-  // The address the lock callback wrote (null when it wrote none).
-  void* lock(int32_t usage);
-  void unlock();
+  // The address the lock callback wrote (null when it wrote none). Without a registered
+  // callback they raise a message that starts with the caller's name.
+  void* lock(int32_t usage, std::string_view caller = kGraphicBufferName);
+  void unlock(std::string_view caller = kGraphicBufferName);
 
   // The pixels of a YUV 4:2:0 semi-planar image of the given luma size in this buffer:
   // locks for reading to learn the address, unlocks, and wraps (without owning) the
   // luma rows and the (height + 1) / 2 chroma rows from the chroma offset. The host's
   // values are checked: a size, stride or offset that cannot describe such an image, a
-  // wrapped size beyond 32 bits or a lock that wrote no address raise an error.
-  Ref<ByteBuffer> mapYuv420Semiplanar(int32_t width, int32_t height, int32_t stride, int32_t chromaOffset);
+  // wrapped size beyond 32 bits or a lock that wrote no address raise an error whose
+  // message starts with the caller's name.
+  Ref<ByteBuffer> mapYuv420Semiplanar(int32_t width, int32_t height, int32_t stride, int32_t chromaOffset,
+                                      std::string_view caller = kGraphicBufferYuvName);
   // The wrapped byte count for that layout, 64-bit; the values are not checked.
   static int64_t yuv420SemiplanarByteSize(int32_t height, int32_t stride, int32_t chromaOffset) {
     return int64_t{chromaOffset} + int64_t{stride} * ((int64_t{height} + 1) / 2);
@@ -141,9 +150,10 @@ class GraphicBufferImage {
 class GraphicBufferYuv420Semiplanar : public RasterYuv420Semiplanar, public GraphicBufferImage {
  public:
   // Raises for host values that cannot describe the image (see mapYuv420Semiplanar);
-  // the buffer is then freed.
+  // the buffer is then freed. The messages start with the caller's name.
   static Ref<GraphicBufferYuv420Semiplanar> create(GraphicBuffer* buffer, int32_t width, int32_t height,
-                                                   int32_t stride, int32_t chromaOffset);
+                                                   int32_t stride, int32_t chromaOffset,
+                                                   std::string_view caller = kGraphicBufferYuvName);
 
   GraphicBuffer* graphicBuffer() const override { return buffer_.get(); }
   int32_t chromaOffset() const { return chromaOffset_; }

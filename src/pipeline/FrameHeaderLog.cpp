@@ -1,5 +1,7 @@
 #include "pipeline/FrameHeaderLog.h"
 
+#include <memory>
+
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -26,16 +28,25 @@ bool FrameHeaderLog::save(const std::string& prefix) {
   const std::string name = prefix + ".header";
   std::vector<std::string> lines;
   lines.swap(lines_);
-  bool written = false;
+  std::unique_ptr<TextFileWriter> writer;
   try {
-    TextFileWriter writer(name);
-    for (const std::string& line : lines) writer.write(line);
-    writer.close();
-    written = true;
+    writer = std::make_unique<TextFileWriter>(name);
   } catch (const Exception&) {
-    // The file layer raises only for the file itself here: it could not be created or
-    // written. Only the header lines are lost.
+    // The file layer raises only for the file itself here. Only the header lines are
+    // lost.
     Debug::print("Couldn't create file: " + name, 1);
+    return false;
+  }
+  bool written = true;
+  for (const std::string& line : lines) {
+    written = writer->tryWrite(line);
+    if (!written) break;
+  }
+  written = writer->tryClose() && written;
+  if (!written) {
+    // The file exists but does not hold the log (a full device): a warning with the
+    // reason, as the sensor files beside it say it.
+    Debug::print(format("Couldn't write file: %s: %s", name.c_str(), writer->failure().c_str()), 4);
   }
   return written;
 }

@@ -59,18 +59,18 @@ bool MotionSensorBase::writeLog(const std::string& path) {
     Debug::print(format("Couldn't create file: %s", path.c_str()), 4);
     return false;
   }
-  try {
-    for (const std::string& line : lines) {
-      writer->write(line);
-    }
-    writer->close();
-  } catch (const Exception&) {
-    // A full or failing device: the recording on disk is incomplete, which the caller
-    // must hear about rather than take the file for the whole log.
-    Debug::print(format("Couldn't write file: %s", path.c_str()), 4);
-    return false;
+  bool written = true;
+  for (const std::string& line : lines) {
+    written = writer->tryWrite(line);
+    if (!written) break;
   }
-  return true;
+  written = writer->tryClose() && written;
+  if (!written) {
+    // A full or failing device: the recording on disk is incomplete, which the caller
+    // must hear about, with the reason, rather than take the file for the whole log.
+    Debug::print(format("Couldn't write file: %s: %s", path.c_str(), writer->failure().c_str()), 4);
+  }
+  return written;
 }
 
 }  // namespace stelmar

@@ -74,9 +74,52 @@ std::vector<Case> cases() {
        },
        Outcome::ends, "stelmar_raster_yuv_420_semiplanar_new: invalid size 0 x 4"},
       {"graphic-buffer image larger than its buffer", [] { imageOverTheHostBuffer(640, 480, 640, 640 * 480); },
-       Outcome::ends, "an image of 640 x 480 does not fit its graphic buffer of 64 x 48"},
+       Outcome::ends,
+       "stelmar_graphic_buffer_yuv_420_semiplanar_new: an image of 640 x 480 does not fit its graphic buffer of 64 x 48"},
       {"graphic-buffer image with a wider stride than its buffer", [] { imageOverTheHostBuffer(64, 48, 128, 128 * 48); },
-       Outcome::ends, "stride 128 and chroma offset 6144 reach 9216 bytes, beyond the 4608 bytes of its graphic buffer"},
+       Outcome::ends,
+       "stelmar_graphic_buffer_yuv_420_semiplanar_new: stride 128 and chroma offset 6144 reach 9216 bytes, beyond the "
+       "4608 bytes of its graphic buffer"},
+      {"graphic-buffer image of no pixels", [] { imageOverTheHostBuffer(0, 48, 64, 64 * 48); }, Outcome::ends,
+       "stelmar_graphic_buffer_yuv_420_semiplanar_new: invalid size 0 x 48"},
+      {"graphic-buffer image with a stride below its width", [] { imageOverTheHostBuffer(64, 48, 32, 64 * 48); },
+       Outcome::ends, "stelmar_graphic_buffer_yuv_420_semiplanar_new: stride 32 is too small for width 64"},
+      {"graphic-buffer image with chroma inside the luma rows", [] { imageOverTheHostBuffer(64, 48, 64, 100); },
+       Outcome::ends, "stelmar_graphic_buffer_yuv_420_semiplanar_new: chroma offset 100 lies inside the 3072 luma bytes"},
+      {"graphic-buffer image beyond 2 GB", [] { imageOverTheHostBuffer(64, 48, 30000000, 1440000000); },
+       Outcome::ends, "stelmar_graphic_buffer_yuv_420_semiplanar_new: 2160000000 bytes exceed the buffer limit"},
+      {"graphic-buffer image over no buffer",
+       [] { stelmar_graphic_buffer_yuv_420_semiplanar_new(nullptr, 64, 48, 64, 64 * 48); }, Outcome::ends,
+       "stelmar_graphic_buffer_yuv_420_semiplanar_new: the graphic buffer is NULL"},
+      {"graphic-buffer image over a buffer another image took",
+       [] {
+         stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &freeHost, &lockHost, &unlockHost);
+         stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new(gHostPixels, nullptr, 1, 64, 48, 64, 0x23, 0);
+         stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 64, 48, 64, 64 * 48);
+         stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 64, 48, 64, 64 * 48);
+       },
+       Outcome::ends, "stelmar_graphic_buffer_yuv_420_semiplanar_new: the graphic buffer belongs to another image"},
+      {"graphic-buffer image without a lock callback",
+       [] {
+         stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &freeHost, nullptr, &unlockHost);
+         stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new(gHostPixels, nullptr, 1, 64, 48, 64, 0x23, 0);
+         stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 64, 48, 64, 64 * 48);
+       },
+       Outcome::ends, "stelmar_graphic_buffer_yuv_420_semiplanar_new: the host's lock callback is not registered"},
+      {"graphic buffer freed after an image took it",
+       [] {
+         stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, &freeHost, &lockHost, &unlockHost);
+         stelmar_graphic_buffer* buffer = stelmar_graphic_buffer_new(gHostPixels, nullptr, 1, 64, 48, 64, 0x23, 0);
+         stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 64, 48, 64, 64 * 48);
+         stelmar_graphic_buffer_free(buffer);
+       },
+       Outcome::ends, "stelmar_graphic_buffer_free: the buffer belongs to an image, which frees it"},
+      {"graphic buffer freed without a free callback",
+       [] {
+         stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, nullptr, &lockHost, &unlockHost);
+         stelmar_graphic_buffer_free(stelmar_graphic_buffer_new(gHostPixels, nullptr, 1, 64, 48, 64, 0x23, 0));
+       },
+       Outcome::ends, "stelmar_graphic_buffer_free: the host's free callback is not registered"},
       {"graphic-buffer image that fits",
        [] {
          stelmar_image_free(imageOverTheHostBuffer(64, 48, 64, 64 * 48));

@@ -106,7 +106,7 @@ TEST(GraphicBufferExportsTest, YuvImageOverALockWithoutAddressEndsWithAMessage) 
             stelmar_graphic_buffer_new(std::malloc(64), nullptr, 0, 4, 4, 4, 17, 0);
         stelmar_graphic_buffer_yuv_420_semiplanar_new(buffer, 4, 4, 4, 16);
       },
-      "wrote no address");
+      "stelmar_graphic_buffer_yuv_420_semiplanar_new: the host's lock callback wrote no address");
 }
 
 TEST(GraphicBufferExportsTest, FreeWithoutRegisteredCallbackEndsWithAMessage) {
@@ -115,7 +115,7 @@ TEST(GraphicBufferExportsTest, FreeWithoutRegisteredCallbackEndsWithAMessage) {
         stelmar_graphic_buffer_register_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
         stelmar_graphic_buffer_free(stelmar_graphic_buffer_new(nullptr, nullptr, 0, 1, 1, 1, 0, 0));
       },
-      "free callback is not registered");
+      "stelmar_graphic_buffer_free: the host's free callback is not registered");
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ struct InjectedFailure {
   const char* name;
   void (*inject)(EglCalls&);
   const char* message;
+  const char* reason = "";  // what a creation failure gives its caller to say
 };
 
 const InjectedFailure kCreationFailures[] = {
@@ -233,21 +234,26 @@ const InjectedFailure kCreationFailures[] = {
        c.getPlatformDisplay = [](EGLenum, void*, const EGLint*) { return EGL_NO_DISPLAY; };
        c.getDisplay = [](EGLNativeDisplayType) { return EGL_NO_DISPLAY; };
      },
-     "eglGetDisplay failed with eglError=12290"},
+     "eglGetDisplay failed with eglError=12290 (EGL_BAD_ACCESS, 0x3002)",
+     "eglGetDisplay failed (EGL_BAD_ACCESS, 0x3002)"},
     {"initialize", [](EglCalls& c) { c.initialize = [](EGLDisplay, EGLint*, EGLint*) -> EGLBoolean { return 0; }; },
-     "eglInitialize failed! Expected status 1 but got 0. eglError=12290"},
+     "eglInitialize failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)",
+     "eglInitialize failed (EGL_BAD_ACCESS, 0x3002)"},
     {"bindApi", [](EglCalls& c) { c.bindApi = [](EGLenum) -> EGLBoolean { return 0; }; },
-     "eglBindAPI failed! Expected status 1 but got 0. eglError=12290"},
+     "eglBindAPI failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)",
+     "eglBindAPI failed (EGL_BAD_ACCESS, 0x3002)"},
     {"createPbufferSurface",
      [](EglCalls& c) {
        c.createPbufferSurface = [](EGLDisplay, EGLConfig, const EGLint*) { return EGL_NO_SURFACE; };
      },
-     "eglCreatePbufferSurface failed with eglError=12290"},
+     "eglCreatePbufferSurface failed with eglError=12290 (EGL_BAD_ACCESS, 0x3002)",
+     "eglCreatePbufferSurface failed (EGL_BAD_ACCESS, 0x3002)"},
     {"makeCurrent",
      [](EglCalls& c) {
        c.makeCurrent = [](EGLDisplay, EGLSurface, EGLSurface, EGLContext) -> EGLBoolean { return 0; };
      },
-     "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290"},
+     "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)",
+     "eglMakeCurrent failed (EGL_BAD_ACCESS, 0x3002)"},
 };
 
 TEST_F(EGLBackendTest, InjectedCreationFailuresRaiseAndLeaveNothingBehind) {
@@ -259,10 +265,16 @@ TEST_F(EGLBackendTest, InjectedCreationFailuresRaiseAndLeaveNothingBehind) {
     LogCapture log(1);
     runOnThread([&] {
       EXPECT_EQ(raisedMessage([] { EGLBackend::createPbuffer(nullptr); }), failure.message);
+      try {
+        EGLBackend::createPbuffer(nullptr);
+        ADD_FAILURE() << "created";
+      } catch (const EglFailure& raised) {
+        EXPECT_EQ(raised.reason(), failure.reason);
+      }
       EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     });
-    // Printed at level 5 before the raise.
-    EXPECT_GE(log.countOf(failure.message), 1);
+    // Not printed: the code that asked for the context says what needed it.
+    EXPECT_EQ(log.countContaining(failure.message), 0);
     EXPECT_EQ(EGLBackend::displayUsers(), 0);
   }
   // The real driver still works afterwards.
@@ -279,7 +291,7 @@ const InjectedFailure kDisposeFailures[] = {
          return 0;
        };
      },
-     "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290"},
+     "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)"},
     {"destroyContext",
      [](EglCalls& c) {
        c.destroyContext = [](EGLDisplay d, EGLContext x) -> EGLBoolean {
@@ -287,7 +299,7 @@ const InjectedFailure kDisposeFailures[] = {
          return 0;
        };
      },
-     "eglDestroyContext failed! Expected status 1 but got 0. eglError=12290"},
+     "eglDestroyContext failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)"},
     {"destroySurface",
      [](EglCalls& c) {
        c.destroySurface = [](EGLDisplay d, EGLSurface s) -> EGLBoolean {
@@ -295,7 +307,7 @@ const InjectedFailure kDisposeFailures[] = {
          return 0;
        };
      },
-     "eglDestroySurface failed! Expected status 1 but got 0. eglError=12290"},
+     "eglDestroySurface failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)"},
     {"terminate",
      [](EglCalls& c) {
        c.terminate = [](EGLDisplay d) -> EGLBoolean {
@@ -303,7 +315,7 @@ const InjectedFailure kDisposeFailures[] = {
          return 0;
        };
      },
-     "eglTerminate failed! Expected status 1 but got 0. eglError=12290"},
+     "eglTerminate failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)"},
 };
 
 TEST_F(EGLBackendTest, InjectedDisposeFailuresRaiseAfterTearingEverythingDown) {
@@ -324,7 +336,9 @@ TEST_F(EGLBackendTest, InjectedDisposeFailuresRaiseAfterTearingEverythingDown) {
   }
 }
 
-TEST_F(EGLBackendTest, NoEightBitConfigFailsAtSurfaceCreation) {
+// The missing config is named where it is missing, not at the surface creation that
+// would fail over it with EGL_BAD_CONFIG.
+TEST_F(EGLBackendTest, NoEightBitConfigFailsAtConfigChoice) {
   // A driver whose configs are all 5-6-5.
   eglCalls().getConfigAttrib = [](EGLDisplay display, EGLConfig config, EGLint attribute, EGLint* value) {
     const EGLBoolean ok = eglGetConfigAttrib(display, config, attribute, value);
@@ -332,9 +346,25 @@ TEST_F(EGLBackendTest, NoEightBitConfigFailsAtSurfaceCreation) {
     if (attribute == EGL_GREEN_SIZE) *value = 6;
     return ok;
   };
+  static std::atomic<int> surfaces{0};
+  surfaces = 0;
+  eglCalls().createPbufferSurface = [](EGLDisplay display, EGLConfig config, const EGLint* attributes) {
+    ++surfaces;
+    return eglCreatePbufferSurface(display, config, attributes);
+  };
   runOnThread([] {
-    const std::string message = raisedMessage([] { EGLBackend::createPbuffer(nullptr); });
-    EXPECT_EQ(message.rfind("eglCreatePbufferSurface failed with eglError=", 0), 0u) << message;
+    EXPECT_EQ(raisedMessage([] { EGLBackend::createPbuffer(nullptr); }),
+              "eglChooseConfig offers no config with 8 bits of red, green, blue and alpha");
+  });
+  EXPECT_EQ(surfaces.load(), 0);
+  EXPECT_EQ(EGLBackend::displayUsers(), 0);
+  // A driver that refuses the query itself names it with its error.
+  resetEglCalls();
+  eglCalls().chooseConfig = [](EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*) -> EGLBoolean { return 0; };
+  eglCalls().getError = &badAccess;
+  runOnThread([] {
+    EXPECT_EQ(raisedMessage([] { EGLBackend::createPbuffer(nullptr); }),
+              "eglChooseConfig failed with eglError=12290 (EGL_BAD_ACCESS, 0x3002)");
   });
 }
 
@@ -361,11 +391,35 @@ TEST(EglChecksTest, MessagesNameTheOperationAndTheError) {
   eglCalls().getError = &badAccess;
   EXPECT_EQ(raisedMessage([] { eglExpectStatus(1, 1, "eglBindAPI"); }), "");
   EXPECT_EQ(raisedMessage([] { eglExpectStatus(0, 1, "eglMakeCurrent"); }),
-            "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290");
+            "eglMakeCurrent failed! Expected status 1 but got 0. eglError=12290 (EGL_BAD_ACCESS, 0x3002)");
   EXPECT_EQ(raisedMessage([] { eglExpectTrue(true, "eglGetDisplay"); }), "");
   EXPECT_EQ(raisedMessage([] { eglExpectTrue(false, "eglCreatePbufferSurface"); }),
-            "eglCreatePbufferSurface failed with eglError=12290");
+            "eglCreatePbufferSurface failed with eglError=12290 (EGL_BAD_ACCESS, 0x3002)");
   resetEglCalls();
+}
+
+TEST(EglChecksTest, ErrorNamesCoverEveryEglCode) {
+  const struct {
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {0x3000, "EGL_SUCCESS, 0x3000"},          {0x3001, "EGL_NOT_INITIALIZED, 0x3001"},
+      {0x3005, "EGL_BAD_CONFIG, 0x3005"},       {0x3007, "EGL_BAD_CURRENT_SURFACE, 0x3007"},
+      {0x300C, "EGL_BAD_PARAMETER, 0x300C"},    {0x300E, "EGL_CONTEXT_LOST, 0x300E"},
+      {0x300F, "Unknown ERROR CODE: 12303, 0x300F"}, {0x2FFF, "Unknown ERROR CODE: 12287, 0x2FFF"},
+      {0, "Unknown ERROR CODE: 0, 0x0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eglErrorText(c.code), c.text) << c.code;
+  // The codes in between, as EGL numbers them.
+  EXPECT_EQ(eglErrorName(0x3002), "EGL_BAD_ACCESS");
+  EXPECT_EQ(eglErrorName(0x3003), "EGL_BAD_ALLOC");
+  EXPECT_EQ(eglErrorName(0x3004), "EGL_BAD_ATTRIBUTE");
+  EXPECT_EQ(eglErrorName(0x3006), "EGL_BAD_CONTEXT");
+  EXPECT_EQ(eglErrorName(0x3008), "EGL_BAD_DISPLAY");
+  EXPECT_EQ(eglErrorName(0x3009), "EGL_BAD_MATCH");
+  EXPECT_EQ(eglErrorName(0x300A), "EGL_BAD_NATIVE_PIXMAP");
+  EXPECT_EQ(eglErrorName(0x300B), "EGL_BAD_NATIVE_WINDOW");
+  EXPECT_EQ(eglErrorName(0x300D), "EGL_BAD_SURFACE");
 }
 
 TEST(EglChecksTest, ExtensionListMatchesWholeNames) {

@@ -8,6 +8,7 @@
 
 #include "base/Debug.h"
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "gpu/egl/EglCalls.h"
 #include "gpu/egl/EglChecks.h"
 #include "gpu/egl/FenceWaiter.h"
@@ -52,14 +53,14 @@ std::unique_ptr<EGLBackend> EGLBackend::create(bool window, EGLNativeDisplayType
   std::unique_ptr<EGLBackend> backend(new EGLBackend());
   try {
     backend->openDisplay(window, nativeDisplay);
-    eglExpectStatus(egl.bindApi(EGL_OPENGL_ES_API), 1, "eglBindAPI");
+    eglRequireStatus(egl.bindApi(EGL_OPENGL_ES_API), 1, "eglBindAPI");
     EGLConfig config;
     if (window) {
       const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                    EGL_BUFFER_SIZE,  16,             EGL_NONE};
       config = backend->chooseConfig(attributes);
       backend->surface_ = egl.createWindowSurface(backend->display_, config, nativeWindow, nullptr);
-      eglExpectTrue(backend->surface_ != EGL_NO_SURFACE, "eglCreateWindowSurface");
+      eglRequireTrue(backend->surface_ != EGL_NO_SURFACE, "eglCreateWindowSurface");
     } else {
       const EGLint attributes[] = {EGL_SURFACE_TYPE,
                                    EGL_PBUFFER_BIT,
@@ -83,7 +84,7 @@ std::unique_ptr<EGLBackend> EGLBackend::create(bool window, EGLNativeDisplayType
       config = backend->chooseConfig(attributes);
       const EGLint surfaceAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
       backend->surface_ = egl.createPbufferSurface(backend->display_, config, surfaceAttributes);
-      eglExpectTrue(backend->surface_ != EGL_NO_SURFACE, "eglCreatePbufferSurface");
+      eglRequireTrue(backend->surface_ != EGL_NO_SURFACE, "eglCreatePbufferSurface");
     }
     backend->createContext(share != nullptr ? share->context_ : EGL_NO_CONTEXT, config);
   } catch (...) {
@@ -108,20 +109,19 @@ void EGLBackend::openDisplay(bool window, EGLNativeDisplayType nativeDisplay) {
     }
   }
   // Raised outside the lock; the EGL error is per thread, so it is still this call's.
-  eglExpectTrue(display_ != EGL_NO_DISPLAY, "eglGetDisplay");
-  eglExpectStatus(initialised, 1, "eglInitialize");
+  eglRequireTrue(display_ != EGL_NO_DISPLAY, "eglGetDisplay");
+  eglRequireStatus(initialised, 1, "eglInitialize");
 }
 
 EGLConfig EGLBackend::chooseConfig(const EGLint* attributes) const {
   EglCalls& egl = eglCalls();
   EGLint count = 0;
-  if (egl.chooseConfig(display_, attributes, nullptr, 10, &count) != EGL_TRUE || count < 1) {
-    return nullptr;
-  }
-  std::unique_ptr<EGLConfig[]> configs(new EGLConfig[static_cast<size_t>(count)]);
+  eglRequireTrue(egl.chooseConfig(display_, attributes, nullptr, 10, &count) == EGL_TRUE, "eglChooseConfig");
+  std::unique_ptr<EGLConfig[]> configs(new EGLConfig[static_cast<size_t>(count > 0 ? count : 1)]);
   EGLint returned = 0;
-  if (egl.chooseConfig(display_, attributes, configs.get(), count, &returned) != EGL_TRUE) {
-    return nullptr;
+  if (count > 0) {
+    eglRequireTrue(egl.chooseConfig(display_, attributes, configs.get(), count, &returned) == EGL_TRUE,
+                   "eglChooseConfig");
   }
   const EGLint channels[] = {EGL_RED_SIZE, EGL_GREEN_SIZE, EGL_BLUE_SIZE, EGL_ALPHA_SIZE};
   for (EGLint i = 0; i < returned && i < count; ++i) {
@@ -137,7 +137,10 @@ EGLConfig EGLBackend::chooseConfig(const EGLint* attributes) const {
       return configs[i];
     }
   }
-  return nullptr;
+  // Said here rather than left to the surface creation, whose EGL_BAD_CONFIG would
+  // point at the surface instead of the display's configs.
+  const std::string message = "eglChooseConfig offers no config with 8 bits of red, green, blue and alpha";
+  throw EglFailure(message, message);
 }
 
 void EGLBackend::createContext(EGLContext share, EGLConfig config) {
@@ -149,14 +152,16 @@ void EGLBackend::createContext(EGLContext share, EGLConfig config) {
     const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     context_ = egl.createContext(display_, config, share, es2);
     if (context_ == EGL_NO_CONTEXT) {
-      Debug::error("Failed to create OpenGL ES 3 or OpenGL ES 2 context");
+      const int32_t error = egl.getError();
+      throw EglFailure("Failed to create OpenGL ES 3 or OpenGL ES 2 context",
+                       format("eglCreateContext failed for OpenGL ES 3 and 2 (%s)", eglErrorText(error).c_str()));
     }
     Debug::print("WARNING: Using OpenGL ES 2", 1);
   }
   if (egl.getCurrentContext() != EGL_NO_CONTEXT) {
     Debug::error("Trying to bind OpenGL context to a context bound thread!");
   }
-  eglExpectStatus(egl.makeCurrent(display_, surface_, surface_, context_), 1, "eglMakeCurrent");
+  eglRequireStatus(egl.makeCurrent(display_, surface_, surface_, context_), 1, "eglMakeCurrent");
 }
 
 void EGLBackend::abandon() {

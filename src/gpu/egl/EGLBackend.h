@@ -23,7 +23,8 @@ class BackendBase {
 class EGLBackend final : public BackendBase {
  public:
   // A backend over a 1 x 1 pbuffer. With a share backend, the new context shares GL
-  // objects with it.
+  // objects with it. A failed EGL call raises an EglFailure, unprinted: the caller
+  // knows what needed the context and reports it.
   static std::unique_ptr<EGLBackend> createPbuffer(const EGLBackend* share);
   static std::unique_ptr<EGLBackend> createForWindow(EGLNativeDisplayType nativeDisplay,
                                                      EGLNativeWindowType nativeWindow, const EGLBackend* share);
@@ -55,6 +56,7 @@ class EGLBackend final : public BackendBase {
   static std::unique_ptr<EGLBackend> create(bool window, EGLNativeDisplayType nativeDisplay,
                                             EGLNativeWindowType nativeWindow, const EGLBackend* share);
   void openDisplay(bool window, EGLNativeDisplayType nativeDisplay);
+  // The first config with 8-bit red, green, blue and alpha; raises when there is none.
   EGLConfig chooseConfig(const EGLint* attributes) const;
   void createContext(EGLContext share, EGLConfig config);
   // Undoes a creation that failed part-way; every call is unchecked since an error is
