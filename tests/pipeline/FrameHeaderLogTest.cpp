@@ -1,6 +1,7 @@
 #include "pipeline/FrameHeaderLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <limits>
@@ -101,6 +102,24 @@ TEST_F(FrameHeaderLogTest, FileThatCannotBeCreatedIsReportedAndLinesDropped) {
   const std::string good = prefix("after");
   ASSERT_TRUE(log.save(good));
   EXPECT_EQ(readAll(good + ".header"), "7 0.00 0 1.000000 0 1.000000 inf inf\n");
+}
+
+// A file that was created but could not take the lines (a full device) is a write
+// failure, with its reason, and a warning only: the session goes on. /dev/full behind the
+// file's name fails the close for a short log and a write for one beyond the buffer.
+TEST_F(FrameHeaderLogTest, FileThatCannotBeWrittenIsReportedWithTheReason) {
+  for (int lines : {1, 20000}) {
+    SCOPED_TRACE(lines);
+    const std::string name = prefix("full" + std::to_string(lines));
+    ASSERT_EQ(::symlink("/dev/full", (name + ".header").c_str()), 0);
+    FrameHeaderLog log;
+    for (int i = 0; i < lines; ++i) log.add(*header(static_cast<uint64_t>(i), 0, 1.0f, 0, 1.0f, kInf, kInf));
+    LogCapture warnings(4);
+    EXPECT_FALSE(log.save(name));
+    EXPECT_EQ(log.pendingCount(), 0u);
+    EXPECT_EQ(warnings.lines(),
+              std::vector<std::string>{"Couldn't write file: " + name + ".header: No space left on device"});
+  }
 }
 
 }  // namespace

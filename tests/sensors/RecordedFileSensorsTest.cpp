@@ -202,9 +202,10 @@ TEST(SensorLogWriter, AFailedWriteOrCloseAnswersFailureAndIsReported) {
     SCOPED_TRACE(lines);
     WritableGyro gyro;
     gyro.logLines(lines);
-    LogCapture log;
+    // A warning with the reason, and nothing louder: saving goes on.
+    LogCapture log(4);
     EXPECT_FALSE(gyro.writeLog("/dev/full"));
-    EXPECT_TRUE(log.contains("Couldn't write file: /dev/full"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Couldn't write file: /dev/full: No space left on device"});
     // The log is emptied all the same, so the next save does not write these again.
     TempDir dir;
     EXPECT_TRUE(gyro.writeLog(dir.file("empty")));
