@@ -80,6 +80,33 @@ TEST_F(CalibrationRegistryTest, NamesAreMatchedWholeAndReported) {
   EXPECT_NE(dynamic_cast<WendleLike*>(wendle.get()), nullptr);
 }
 
+// A host's name can be any length; the message keeps it to a line.
+TEST(CalibrationTest, UnrecognisedNamesArePrintedShortened) {
+  const std::string limit(Calibration::kPrintedDeviceNameBytes, 'a');
+  const std::string ellipsis = "\u2026";
+  struct Case {
+    std::string name;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {limit, limit},
+      {limit + "b", limit + ellipsis},
+      {limit + std::string(1 << 20, 'b'), limit + ellipsis},
+      // A two-byte character across the limit goes whole, never in half.
+      {limit.substr(1) + "\u00e9z", limit.substr(1) + ellipsis},
+      {limit.substr(2) + "\u00e9z", limit.substr(2) + "\u00e9" + ellipsis},
+      // A four-byte one whose last byte would be the first one cut.
+      {limit.substr(3) + "\U0001F600z", limit.substr(3) + ellipsis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Calibration::shortenedDeviceName(c.name), c.printed) << c.name.size();
+  }
+  LogCapture log;
+  EXPECT_EQ(Calibration::fromDeviceName((limit + std::string(1 << 20, 'b')).c_str()), nullptr);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Device name " + limit + ellipsis + " not recognized"});
+}
+
 TEST(CalibrationTest, ValuesStartAbsentAndSettersMarkThemPresent) {
   Calibration calibration;
   EXPECT_FALSE(calibration.hasFocalLength());
