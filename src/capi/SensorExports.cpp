@@ -14,6 +14,15 @@ namespace {
 
 stelmar_motion_sensor* toHandle(MotionSensor* sensor) { return reinterpret_cast<stelmar_motion_sensor*>(sensor); }
 
+// Checked here as well as by the sensor, so the message names the export the host called.
+TimeSpan intervalOf(stelmar_time_span interval, const char* function) {
+  if (interval.ticks <= 0) {
+    Debug::error(format("%s: sampling interval must be positive, got %lld ticks", function,
+                        static_cast<long long>(interval.ticks)));
+  }
+  return fromC(interval);
+}
+
 // The set is taken over first, so it is freed after the sensor has released its lock.
 template <typename Sensor, typename Set, typename SetHandle>
 void updateBuffered(stelmar_motion_sensor* handle, SetHandle* setHandle, const char* function, const char* kindName) {
@@ -40,7 +49,7 @@ stelmar_motion_sensor* stelmar_gyro_sensor_new(stelmar_gyro_sensor_function func
   auto sample = [function, user_data](DateTime start, TimeSpan length) {
     return reinterpret_cast<AngularVelocityMeasurements*>(function(toC(start), toC(length), user_data));
   };
-  return toHandle(new GyroSensor(sample, fromC(sampling_interval)));
+  return toHandle(new GyroSensor(sample, intervalOf(sampling_interval, __func__)));
 }
 
 stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelerometer_function function,
@@ -49,7 +58,7 @@ stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelerometer_function 
   auto sample = [function, user_data](DateTime start, TimeSpan length) {
     return reinterpret_cast<AccelerationMeasurements*>(function(toC(start), toC(length), user_data));
   };
-  return toHandle(new Accelerometer(sample, fromC(sampling_interval)));
+  return toHandle(new Accelerometer(sample, intervalOf(sampling_interval, __func__)));
 }
 
 void stelmar_motion_sensor_free(stelmar_motion_sensor* sensor) noexcept {
@@ -57,15 +66,15 @@ void stelmar_motion_sensor_free(stelmar_motion_sensor* sensor) noexcept {
 }
 
 stelmar_motion_sensor* stelmar_buffered_gyro_sensor_new(stelmar_time_span sampling_interval) noexcept {
-  return toHandle(new BufferedGyroSensor(fromC(sampling_interval)));
+  return toHandle(new BufferedGyroSensor(intervalOf(sampling_interval, __func__)));
 }
 
 stelmar_motion_sensor* stelmar_buffered_acceleration_sensor_new(stelmar_time_span sampling_interval) noexcept {
-  return toHandle(new BufferedAccelerationSensor(fromC(sampling_interval)));
+  return toHandle(new BufferedAccelerationSensor(intervalOf(sampling_interval, __func__)));
 }
 
 stelmar_motion_sensor* stelmar_buffered_lens_position_sensor_new(stelmar_time_span sampling_interval) noexcept {
-  return toHandle(new BufferedLensPositionSensor(fromC(sampling_interval)));
+  return toHandle(new BufferedLensPositionSensor(intervalOf(sampling_interval, __func__)));
 }
 
 void stelmar_buffered_gyro_sensor_update(stelmar_motion_sensor* sensor,

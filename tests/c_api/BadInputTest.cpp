@@ -175,6 +175,28 @@ std::vector<Case> cases() {
          stelmar_context_free(stelmar_context_new(settings));
        },
        Outcome::returns, "Render mode 7 is none of 0, 3 and 4: the context renders nothing"},
+      {"gyro sampling every 0 ticks",
+       [] {
+         stelmar_gyro_sensor_new([](stelmar_date_time, stelmar_time_span, void*)
+                                     -> stelmar_angular_velocity_measurements* { return nullptr; },
+                                 stelmar_time_span{0}, nullptr);
+       },
+       Outcome::ends, "stelmar_gyro_sensor_new: sampling interval must be positive, got 0 ticks"},
+      {"accelerometer sampling at a negative interval",
+       [] {
+         stelmar_accelerometer_new([](stelmar_date_time, stelmar_time_span, void*)
+                                       -> stelmar_acceleration_measurements* { return nullptr; },
+                                   stelmar_time_span{-5}, nullptr);
+       },
+       Outcome::ends, "stelmar_accelerometer_new: sampling interval must be positive, got -5 ticks"},
+      {"buffered gyro sampling every 0 ticks", [] { stelmar_buffered_gyro_sensor_new(stelmar_time_span{0}); },
+       Outcome::ends, "stelmar_buffered_gyro_sensor_new: sampling interval must be positive, got 0 ticks"},
+      {"buffered accelerometer sampling every 0 ticks",
+       [] { stelmar_buffered_acceleration_sensor_new(stelmar_time_span{0}); }, Outcome::ends,
+       "stelmar_buffered_acceleration_sensor_new: sampling interval must be positive, got 0 ticks"},
+      {"buffered lens position at INT64_MIN",
+       [] { stelmar_buffered_lens_position_sensor_new(stelmar_time_span{INT64_MIN}); }, Outcome::ends,
+       "stelmar_buffered_lens_position_sensor_new: sampling interval must be positive, got -9223372036854775808 ticks"},
       {"result freed twice",
        [] {
          stelmar_context* context = context_c_test::newCpuContext();
