@@ -5,6 +5,11 @@
  * This header declares every exported function and nothing else. Handles are opaque
  * pointers; value records are passed by value. Every function is bound to the symbol
  * version LIBSTELMAR.
+ *
+ * Where a comment says a call is reported as an error or ends the process, the library
+ * prints a line at level 5 that starts with the function's name and then ends the
+ * process (abort); a level-4 warning leaves the call with the result it describes. All
+ * times are 100 ns ticks; sizes and positions of images are in pixels.
  */
 #ifndef STELMAR_H
 #define STELMAR_H
@@ -61,8 +66,12 @@ typedef void (*stelmar_debug_callback)(const char* message, void* unused);
 /* Replaces the log callback; NULL restores the standard-output printer. Set it before
  * creating contexts. */
 STELMAR_EXPORT void stelmar_debug_register_callback(stelmar_debug_callback callback) STELMAR_NOEXCEPT;
-/* Lines below the level are dropped; 6 silences everything. A level below 2 becomes 2. */
+/* Levels rise in weight from 0 (traces) through 1 to 3 (notices) and 4 (warnings) to 5
+ * (errors, printed before the process ends over them). Lines below the level are
+ * dropped; 6 silences everything. A level below 2 becomes 2. Until a host sets one the
+ * level is 1: every line but the traces is printed. */
 STELMAR_EXPORT void stelmar_debug_set_level(int level) STELMAR_NOEXCEPT;
+/* The current level: 1 until stelmar_debug_set_level is called, then the level it stored. */
 STELMAR_EXPORT int stelmar_debug_get_level(void) STELMAR_NOEXCEPT;
 
 /* ---- Geometry values ------------------------------------------------------------- */
@@ -114,9 +123,13 @@ typedef struct stelmar_int_box_2d {
   stelmar_int_vector_2d size;
 } stelmar_int_box_2d;
 
+/* The record (x, y, z), values taken as given. */
 STELMAR_EXPORT stelmar_float_point_3d stelmar_float_point_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
+/* The record (x, y, z), values taken as given. */
 STELMAR_EXPORT stelmar_float_vector_3d stelmar_float_vector_3d_new(float x, float y, float z) STELMAR_NOEXCEPT;
+/* The record (x, y), values taken as given. */
 STELMAR_EXPORT stelmar_float_vector_2d stelmar_float_vector_2d_new(float x, float y) STELMAR_NOEXCEPT;
+/* The record (x, y), values taken as given (a negative size stays negative). */
 STELMAR_EXPORT stelmar_int_vector_2d stelmar_int_vector_2d_new(int x, int y) STELMAR_NOEXCEPT;
 /* (10, 10, -4, 6) gives left 6, top 10, width 4, height 6. */
 STELMAR_EXPORT stelmar_float_box_2d stelmar_float_box_2d_new(float left, float top, float width, float height) STELMAR_NOEXCEPT;
@@ -128,6 +141,10 @@ STELMAR_EXPORT stelmar_float_box_2d stelmar_float_box_2d_new(float left, float t
  * first; a NULL settings is reported as an error. */
 typedef struct stelmar_settings stelmar_settings;
 
+/* New settings with the defaults: render mode 0, coordinate systems 0, results
+ * synchronised, no sensor logging, no device name, the output image drawn, 30 frames per
+ * second, no lens distortion correction, the stabilizer off (crop factor 1, latency 0,
+ * reduction 0, no motion blur reduction), no overlays, no proxy role. */
 STELMAR_EXPORT stelmar_settings* stelmar_settings_new(void) STELMAR_NOEXCEPT;
 /* Releases the settings with every registered motion sensor. NULL is ignored. */
 STELMAR_EXPORT void stelmar_settings_free(stelmar_settings* settings) STELMAR_NOEXCEPT;
@@ -136,59 +153,101 @@ STELMAR_EXPORT void stelmar_settings_free(stelmar_settings* settings) STELMAR_NO
  * 9 x 33, any other mode to 11 x 21. A context of any other mode takes inputs and
  * renders nothing; stelmar_context_new warns (level 4) naming the mode. */
 STELMAR_EXPORT void stelmar_settings_set_render_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
+/* The stored mode, also one that is none of 0, 3 and 4. */
 STELMAR_EXPORT int stelmar_settings_get_render_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* The orientation of the input images: 0 as the library works (the default), 1 mirrored
+ * horizontally, 2 mirrored vertically, 3 both (turned by half a turn); only bits 0 and 1
+ * are read. An input in another system than 0 is redrawn into system 0 first. */
 STELMAR_EXPORT void stelmar_settings_set_input_coordinate_system(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
+/* The orientation the output is drawn in, with the values of the input's; 0 by default. */
 STELMAR_EXPORT void stelmar_settings_set_output_coordinate_system(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
 /* 1 (default): results complete after the GPU work; 0: results carry a native fence. */
 STELMAR_EXPORT void stelmar_settings_set_synchronize_result(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+/* The stored value, 1 by default. */
 STELMAR_EXPORT uint8_t stelmar_settings_get_synchronize_result(stelmar_settings* settings) STELMAR_NOEXCEPT;
-/* 1 makes stelmar_context_new build the sensor-logging context. */
+/* 1 makes stelmar_context_new build the sensor-logging context, which records instead of
+ * stabilizing: an input with a render target is copied into it (cropped to the target's
+ * shape and scaled when the sizes differ), a frame counter is drawn on the first 60
+ * frames after start, and stelmar_context_stop writes the registered sensors' samples
+ * and a log of the inputs' capture values into "data/media/0/DCIM/Camera/", relative to
+ * the working directory, in files named after the local time of stelmar_context_start
+ * ("SensorLogger" before the first start). A file that cannot be created or written is
+ * reported at level 4 (the frame log's creation at level 1) and the recording goes on. */
 STELMAR_EXPORT void stelmar_settings_set_sensor_logger_enabled(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+/* The stored value, 0 by default. */
 STELMAR_EXPORT uint8_t stelmar_settings_get_sensor_logger_enabled(stelmar_settings* settings) STELMAR_NOEXCEPT;
-/* Keeps a copy of the name; NULL clears it. */
+/* The device model and camera, joined by "_" as the calibrations are registered
+ * ("wendle_21"), that chooses the device calibration (focal length, readout time, lens,
+ * sensor time offsets, exposure tables). Keeps a copy of the name; NULL clears it. A name
+ * without a calibration is reported at level 4 (cut to 64 bytes) and the context runs
+ * without one; no name is reported at level 3. */
 STELMAR_EXPORT void stelmar_settings_set_device_name(stelmar_settings* settings, const char* name) STELMAR_NOEXCEPT;
 /* The stored name, owned by the settings, or NULL when none is set. */
 STELMAR_EXPORT const char* stelmar_settings_get_device_name(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* Not 0 (the default): the output is drawn. 0: nothing is drawn, render targets and input
+ * images are left as they are, and results carry an empty crop region. */
 STELMAR_EXPORT void stelmar_settings_set_render_output_image(stelmar_settings* settings, int value) STELMAR_NOEXCEPT;
+/* Whether the output is drawn (the stored value is not 0). */
 STELMAR_EXPORT bool stelmar_settings_get_render_output_image(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
-/* Overlay bits (only the low 32 bits are read; other bits are ignored). */
+/* Overlay bits (only the low 32 bits are read; other bits are ignored). Only the
+ * stabilizer overlay draws: with the stabilizer on, the recent path of the frame centre
+ * as a white line with a cross at the newest point, into the output. The auto-zoom and
+ * tracker bits are kept but draw nothing; those features have no processing. */
 #define STELMAR_OVERLAY_STABILIZER 0x20u
 #define STELMAR_OVERLAY_AUTO_ZOOM_FIRST 0x200u
 #define STELMAR_OVERLAY_AUTO_ZOOM_SECOND 0x400u
 #define STELMAR_OVERLAY_TRACKER 0x800u
 #define STELMAR_OVERLAY_AUTO_ZOOM_THIRD 0x2000u
+/* Switches on the overlays whose bits are set; the others stay as they are. */
 STELMAR_EXPORT void stelmar_settings_enable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
+/* Switches off the overlays whose bits are set; the others stay as they are. */
 STELMAR_EXPORT void stelmar_settings_disable_overlays(stelmar_settings* settings, uint64_t flags) STELMAR_NOEXCEPT;
 
 /* A rate that is not a positive finite number is refused with a level-4 message and the
  * previous rate kept. */
 STELMAR_EXPORT void stelmar_settings_set_target_fps(stelmar_settings* settings, float fps) STELMAR_NOEXCEPT;
+/* The stored rate, 30 by default; the processing itself does not read it. */
 STELMAR_EXPORT float stelmar_settings_get_target_fps(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* This context records for a proxy target (and is no proxy target). */
 STELMAR_EXPORT void stelmar_settings_enable_proxy_source(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* This context replays a proxy source (and is no proxy source); bits 0 and 1 are read. */
 STELMAR_EXPORT void stelmar_settings_enable_proxy_target(stelmar_settings* settings, uint32_t value) STELMAR_NOEXCEPT;
-/* Clamped to 0..1. */
+/* How much of the lens distortion of the device calibration's lens the output corrects:
+ * 0 none (the default) to 1 all; clamped to 0..1. Without a calibrated lens nothing is
+ * corrected. */
 STELMAR_EXPORT void stelmar_settings_set_lens_distortion_correction_factor(stelmar_settings* settings, float factor) STELMAR_NOEXCEPT;
+/* The stored factor. */
 STELMAR_EXPORT float stelmar_settings_get_lens_distortion_correction_factor(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
-/* Clamped to 0..1. */
+/* How far the stabilization gives way while the camera's motion blurs the frame more
+ * within its exposure than the stabilized view moves between frames, so a smeared
+ * frame is not held still: 0 never (the default), more the larger up to 1; clamped to
+ * 0..1. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_reduction(stelmar_settings* settings, float value) STELMAR_NOEXCEPT;
+/* The stored value. */
 STELMAR_EXPORT float stelmar_settings_get_stabilizer_reduction(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* 1 switches the stabilizer on (a crop factor still at 1.0 becomes 0.8); any other
- * value switches it off (the crop factor returns to 1.0). The getter answers 0 or 1. */
+ * value switches it off (the crop factor returns to 1.0). */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_mode(stelmar_settings* settings, int mode) STELMAR_NOEXCEPT;
+/* 1 while the stabilizer is on, else 0. */
 STELMAR_EXPORT int stelmar_settings_get_stabilizer_mode(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* The share of the frame the output keeps, clamped to (0, 1]; a factor that is not a
  * positive finite number is refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_crop_factor(stelmar_settings* settings, float factor) STELMAR_NOEXCEPT;
+/* The stored factor, 1.0 by default. */
 STELMAR_EXPORT float stelmar_settings_get_stabilizer_crop_factor(stelmar_settings* settings) STELMAR_NOEXCEPT;
+/* 1 makes results propose the exposure time and sensitivity of the next frames, chosen
+ * against motion blur (stelmar_result_get_exposure_time); any other value, the default
+ * 0, leaves both 0. It needs a device calibration with an exposure-gain schedule and a
+ * lookup table; without one stelmar_context_new warns (level 4) and nothing is proposed. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_motion_blur_reduction(stelmar_settings* settings, uint8_t value) STELMAR_NOEXCEPT;
+/* The stored value. */
 STELMAR_EXPORT uint8_t stelmar_settings_get_stabilizer_motion_blur_reduction(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* Frames of look-ahead and delay, clamped to 0..120 (every frame of latency is a frame
  * held in memory). 20 or more lets the stabilizer look ahead. */
 STELMAR_EXPORT void stelmar_settings_set_stabilizer_latency(stelmar_settings* settings, int frames) STELMAR_NOEXCEPT;
+/* The stored latency in frames, 0 by default. */
 STELMAR_EXPORT int stelmar_settings_get_stabilizer_latency(stelmar_settings* settings) STELMAR_NOEXCEPT;
 
 /* ---- Inputs ------------------------------------------------------------------------ */
@@ -211,47 +270,88 @@ STELMAR_EXPORT stelmar_input* stelmar_input_from_image(stelmar_image* image) STE
 /* NULL is ignored. */
 STELMAR_EXPORT void stelmar_input_free(stelmar_input* input) STELMAR_NOEXCEPT;
 
+/* The instant the exposure of the frame's first row began, in the clock of the motion
+ * sensors' samples (the host's clock, converted with stelmar_date_time_from_nanoseconds).
+ * The frame's motion is taken at the middle row's mid-exposure, timestamp + exposure
+ * time / 2 + rolling-shutter time / 2. A device calibration with a readout time moves
+ * the timestamp from the sensor's first row to the first row of the applied crop. */
 STELMAR_EXPORT void stelmar_input_set_timestamp(stelmar_input* input, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+/* The stored timestamp, 0 by default. */
 STELMAR_EXPORT stelmar_date_time stelmar_input_get_timestamp(stelmar_input* input) STELMAR_NOEXCEPT;
-/* 0 or more (0: a global shutter); a negative time is refused with a level-4 message
- * and the previous one kept. */
+/* The readout time: from the start of the first row's exposure to the start of the last
+ * row's, 28 ms by default. A device calibration with a readout time replaces it. 0 or
+ * more (0: a global shutter); a negative time is refused with a level-4 message and the
+ * previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_rolling_shutter_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+/* The stored rolling-shutter time. */
 STELMAR_EXPORT stelmar_time_span stelmar_input_get_rolling_shutter_time(stelmar_input* input) STELMAR_NOEXCEPT;
-/* 0 or more; a negative time is refused with a level-4 message and the previous one
- * kept. */
+/* How long each row was exposed, 15 ms by default. 0 or more; a negative time is
+ * refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_exposure_time(stelmar_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+/* The stored exposure time. */
 STELMAR_EXPORT stelmar_time_span stelmar_input_get_exposure_time(stelmar_input* input) STELMAR_NOEXCEPT;
-/* In pixels of the input; a value that is not a positive finite number is refused with
- * a level-4 message and the previous one kept. */
+/* The focal length in pixels of the input image (not millimetres), 1500 by default. A
+ * device calibration with a focal length of its own replaces it. A value that is not a
+ * positive finite number is refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_focal_length(stelmar_input* input, float focal_length) STELMAR_NOEXCEPT;
+/* The stored focal length. */
 STELMAR_EXPORT float stelmar_input_get_focal_length(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The sensor sensitivity (ISO gain) the frame was captured with, 0 by default. Motion
+ * blur reduction takes it with the exposure time as the frame's amount of light. */
 STELMAR_EXPORT void stelmar_input_set_sensitivity(stelmar_input* input, int sensitivity) STELMAR_NOEXCEPT;
+/* The stored sensitivity. */
 STELMAR_EXPORT int stelmar_input_get_sensitivity(stelmar_input* input) STELMAR_NOEXCEPT;
-/* A value that is not a positive finite number is refused with a level-4 message and
- * the previous one kept. */
+/* The share of the frame the output shows, on top of the stabilizer's crop factor: the
+ * output shows a centred box of the input's size x zoom x crop factor, so 1 (the
+ * default) changes nothing and 0.5 shows half as much, enlarged. A value that is not a
+ * positive finite number is refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_zoom(stelmar_input* input, float zoom) STELMAR_NOEXCEPT;
+/* The stored zoom. */
 STELMAR_EXPORT float stelmar_input_get_zoom(stelmar_input* input) STELMAR_NOEXCEPT;
-/* Stored as given (not normalised). */
+/* The part of the sensor's active pixel array the camera read the frame from, in active
+ * array pixels; with the active array size it tells a device calibration how much of the
+ * sensor's readout time the frame's rows take. Stored as given (not normalised). */
 STELMAR_EXPORT void stelmar_input_set_applied_crop_region(stelmar_input* input, stelmar_int_box_2d region) STELMAR_NOEXCEPT;
+/* The stored region, all 0 by default. */
 STELMAR_EXPORT stelmar_int_box_2d stelmar_input_get_applied_crop_region(stelmar_input* input) STELMAR_NOEXCEPT;
-/* 0 or more, +infinity when unknown; NaN or a negative value is refused with a level-4
- * message and the previous one kept. */
+/* The distance of the object in focus, in the host's own unit; +infinity (the default)
+ * means unknown. It travels with the frame into the sensor-logging frame log; the
+ * processing does not read it. 0 or more, +infinity when unknown; NaN or a negative
+ * value is refused with a level-4 message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_object_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
 /* The object distance becomes +infinity. */
 STELMAR_EXPORT void stelmar_input_set_object_distance_unknown(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The stored object distance. */
 STELMAR_EXPORT float stelmar_input_get_object_distance(stelmar_input* input) STELMAR_NOEXCEPT;
-/* 0 or more, +infinity when unknown; NaN or a negative value is refused with a level-4
+/* The distance the lens was focused at, in the host's own unit; +infinity (the default)
+ * means unknown. Recorded like the object distance; the processing does not read it. 0
+ * or more, +infinity when unknown; NaN or a negative value is refused with a level-4
  * message and the previous one kept. */
 STELMAR_EXPORT void stelmar_input_set_focus_distance(stelmar_input* input, float distance) STELMAR_NOEXCEPT;
+/* The stored focus distance. */
 STELMAR_EXPORT float stelmar_input_get_focus_distance(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The device's number for the camera that took the frame (the number in the device
+ * name, "wendle_21" for camera 21), 0 by default; a calibration of a device with several
+ * cameras chooses its lens, readout time and focal length by it. */
 STELMAR_EXPORT void stelmar_input_set_camera_id(stelmar_input* input, int id) STELMAR_NOEXCEPT;
+/* The stored camera id. */
 STELMAR_EXPORT int stelmar_input_get_camera_id(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The size of the sensor's active pixel array, in sensor pixels; (0, 0), the default,
+ * means unknown. */
 STELMAR_EXPORT void stelmar_input_set_active_array_size(stelmar_input* input, stelmar_int_vector_2d size) STELMAR_NOEXCEPT;
+/* The stored size. */
 STELMAR_EXPORT stelmar_int_vector_2d stelmar_input_get_active_array_size(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The index of the sensor mode (readout configuration) the camera captured the frame in,
+ * as the device numbers its modes, 0 by default; a calibration with values per mode
+ * chooses readout time and focal length by it and the camera id. */
 STELMAR_EXPORT void stelmar_input_set_sensor_mode_index(stelmar_input* input, int index) STELMAR_NOEXCEPT;
+/* The stored index. */
 STELMAR_EXPORT int stelmar_input_get_sensor_mode_index(stelmar_input* input) STELMAR_NOEXCEPT;
+/* The resolution of the camera's master (full-size) stream that this frame accompanies,
+ * (0, 0) by default. Stored with the frame; nothing reads it, and there is no getter. */
 STELMAR_EXPORT void stelmar_input_set_master_resolution(stelmar_input* input, stelmar_int_vector_2d resolution) STELMAR_NOEXCEPT;
-/* Comes back with the input's result. */
+/* Comes back with the result of the call the input is handed to (see
+ * stelmar_result_get_user_data); never read by the library. */
 STELMAR_EXPORT void stelmar_input_set_user_data(stelmar_input* input, void* user_data) STELMAR_NOEXCEPT;
 /* The image the output is drawn into, or NULL; the input holds a count on it and gives
  * back the one on the previous target. A raster in host memory receives the output in
@@ -275,8 +375,10 @@ typedef struct stelmar_fence stelmar_fence;
  * frame the graph still held, rendered into the output image without its full
  * look-ahead, or a result no frame came for. */
 STELMAR_EXPORT int stelmar_result_get_status(stelmar_result* result) STELMAR_NOEXCEPT;
-/* The exposure time and sensitivity proposed for the next frames. */
+/* The exposure time proposed for the next frames with motion blur reduction on; 0
+ * without it and for a placeholder. */
 STELMAR_EXPORT stelmar_time_span stelmar_result_get_exposure_time(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The sensitivity proposed with that exposure time, in the input's unit; 0 likewise. */
 STELMAR_EXPORT int stelmar_result_get_sensitivity(stelmar_result* result) STELMAR_NOEXCEPT;
 /* The crop region of the output, in pixels of the input image, origin top left: the part
  * of the input the output shows (for a render target of another aspect, that aspect
@@ -284,7 +386,12 @@ STELMAR_EXPORT int stelmar_result_get_sensitivity(stelmar_result* result) STELMA
 STELMAR_EXPORT stelmar_int_box_2d stelmar_result_get_crop_region(stelmar_result* result) STELMAR_NOEXCEPT;
 /* The output image, valid while the result lives; NULL for a placeholder. */
 STELMAR_EXPORT stelmar_image* stelmar_result_get_output_image(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The user data of the input handed over with the call that made the result: with
+ * stelmar_context_process that call's own input, also when the output shown is an
+ * earlier input's; with stelmar_context_send the input the result answers. */
 STELMAR_EXPORT void* stelmar_result_get_user_data(stelmar_result* result) STELMAR_NOEXCEPT;
+/* The result's fence, owned by the result; it holds a descriptor only when the settings
+ * do not synchronise results and the GPU work has a native fence. */
 STELMAR_EXPORT stelmar_fence* stelmar_result_get_fence(stelmar_result* result) STELMAR_NOEXCEPT;
 /* Releases the result and closes its fence descriptor. NULL is ignored. A result freed a
  * second time, or one only passed to a callback, is reported at level 4 and left alone. */
@@ -310,20 +417,27 @@ typedef struct stelmar_context stelmar_context;
 typedef void (*stelmar_result_callback)(stelmar_result* result, void* unused);
 
 /* Builds the context and takes the settings over: the context frees them, also when
- * building fails. Render mode 4 (CPU) is supported; modes 0 and 3 need the OpenGL
- * image contexts and sensor logging needs the motion sensors, which this build does
- * not have yet: both are reported as errors. A render mode other than 0, 3 and 4
- * makes a context that renders nothing: each input is answered at once with a
- * placeholder (status 1, no output image, the input's user data), by
- * stelmar_context_process or, for stelmar_context_send, through the callback in input
- * order; render targets are left as they were and a flush has nothing to emit. */
+ * building fails. Render modes 0 and 3 draw with OpenGL ES 3 through EGL (mode 3 straight
+ * into the host's YUV graphic buffers, read back into a raster) and mode 4 on the CPU; with sensor logging
+ * enabled the context records instead (see stelmar_settings_set_sensor_logger_enabled).
+ * In modes 0 and 3 a device without a usable EGL and OpenGL ES ends the process with a
+ * message that names the render mode and the EGL call that failed, with its error
+ * ("... render mode 0 needs EGL and OpenGL ES 3, but eglInitialize failed
+ * (EGL_NOT_INITIALIZED, 0x3001)"); so does mode 3 on a device whose EGL images of native
+ * buffers cannot be rendered into as YUV ("RENDER_MODE_OPENGL_YUV_OPTIMIZED is not
+ * supported on this device"). A render mode other than 0, 3 and 4 makes a context that
+ * renders nothing: each input is answered at once with a placeholder (status 1, no
+ * output image, the input's user data), by stelmar_context_process or, for
+ * stelmar_context_send, through the callback in input order; render targets are left as
+ * they were and a flush has nothing to emit. */
 STELMAR_EXPORT stelmar_context* stelmar_context_new(stelmar_settings* settings) STELMAR_NOEXCEPT;
 /* Flushes (held frames are delivered as status-1 results), then frees the graph, the
  * workers and the settings. NULL is ignored. */
 STELMAR_EXPORT void stelmar_context_free(stelmar_context* context) STELMAR_NOEXCEPT;
-/* Waits for results still being completed and restarts the latency warm-up. */
+/* Waits for results still being completed and restarts the latency warm-up. A
+ * sensor-logging context starts a new recording, named after the local time. */
 STELMAR_EXPORT void stelmar_context_start(stelmar_context* context) STELMAR_NOEXCEPT;
-/* Flushes. */
+/* Flushes; a sensor-logging context writes its recording files instead. */
 STELMAR_EXPORT void stelmar_context_stop(stelmar_context* context) STELMAR_NOEXCEPT;
 /* Emits every frame the graph holds: results waiting for them complete with status 1
  * and reach the callback; results left without a frame do too. A held frame that no
@@ -348,8 +462,10 @@ STELMAR_EXPORT stelmar_result* stelmar_context_process(stelmar_context* context,
  * level-4 message: the input is freed and the callback gets a placeholder (status 1, no
  * output image, the input's user data) in its place, in input order. */
 STELMAR_EXPORT void stelmar_context_send(stelmar_context* context, stelmar_input* input) STELMAR_NOEXCEPT;
-/* Each takes over one count of the image. */
+/* Prepares a host image the context will read inputs from, ahead of its first frame, so
+ * the first frame does not pay for it; takes over one count of the image. */
 STELMAR_EXPORT void stelmar_context_preregister_input(stelmar_context* context, stelmar_image* image) STELMAR_NOEXCEPT;
+/* The same for an image the context will render into; takes over one count of it. */
 STELMAR_EXPORT void stelmar_context_preregister_output(stelmar_context* context, stelmar_image* image) STELMAR_NOEXCEPT;
 /* Forgets every host buffer the context has prepared. */
 STELMAR_EXPORT void stelmar_context_invalidate_buffers(stelmar_context* context) STELMAR_NOEXCEPT;
@@ -386,7 +502,10 @@ typedef void (*stelmar_graphic_buffer_lock_callback)(void* handle, int32_t usage
 typedef void (*stelmar_graphic_buffer_unlock_callback)(void* handle, void* unused);
 
 /* A buffer record; its identity (the key by which a GPU context recognises the buffer
- * again) is the allocation value. Nothing is called on the host. */
+ * again) is the allocation value. Width and height are pixels; the stride is the row
+ * pitch as the host reports it, in 4-byte pixels for format 0 and in bytes for any other
+ * format. The handle, native buffer, format and host values are the host's, passed back
+ * unchanged (the release value to the free callback). Nothing is called on the host. */
 STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new(void* handle, void* native_buffer,
                                                                   intptr_t allocation_value, int32_t width,
                                                                   int32_t height, int32_t stride, int32_t format,
@@ -398,15 +517,17 @@ STELMAR_EXPORT stelmar_graphic_buffer* stelmar_graphic_buffer_new_v2(void* handl
                                                                      intptr_t release_value,
                                                                      intptr_t identity) STELMAR_NOEXCEPT;
 /* Calls the free callback with the handle and release value, then frees the record.
- * NULL is ignored. A buffer that an image has taken over is the image's to free: this
- * call ends the process with a message for it. */
+ * NULL is ignored. A buffer that an image has taken over is the image's to free, and
+ * without a registered free callback nothing can free it: for either this call ends the
+ * process with a message. */
 STELMAR_EXPORT void stelmar_graphic_buffer_free(stelmar_graphic_buffer* buffer) STELMAR_NOEXCEPT;
 /* A YUV 4:2:0 semi-planar image over the buffer, which it takes over: luma rows of
  * `stride` bytes, (height + 1) / 2 chroma rows from `chroma_offset` bytes on. The buffer
  * is locked once for reading to learn its address. Values that cannot describe such an
  * image, an image that does not fit the buffer's own size, row stride and rows (chroma
- * rows after the luma rows), or a lock that writes no address, end the process with a
- * message. The caller holds one count on the image. */
+ * rows after the luma rows), a NULL buffer or one another image took over, a lock or
+ * unlock callback not registered, or a lock that writes no address, end the process with
+ * a message. The caller holds one count on the image. */
 STELMAR_EXPORT stelmar_image* stelmar_graphic_buffer_yuv_420_semiplanar_new(stelmar_graphic_buffer* buffer,
                                                                            int32_t width, int32_t height,
                                                                            int32_t stride,
@@ -469,26 +590,38 @@ typedef struct stelmar_angular_velocity_measurements stelmar_angular_velocity_me
 typedef struct stelmar_acceleration_measurements stelmar_acceleration_measurements;
 typedef struct stelmar_lens_position_measurements stelmar_lens_position_measurements;
 
+/* A sample of angular velocity (x, y, z) at the instant, in the clock of the frames'
+ * timestamps; values taken as given. */
 STELMAR_EXPORT stelmar_angular_velocity_measurement stelmar_angular_velocity_measurement_new(
     float x, float y, float z, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+/* A sample of acceleration (x, y, z) along the device axes, as the host's sensor gives
+ * it, at the instant. */
 STELMAR_EXPORT stelmar_acceleration_measurement stelmar_acceleration_measurement_new(
     float x, float y, float z, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
+/* A sample of the lens position, as the host's lens sensor gives it, at the instant. */
 STELMAR_EXPORT stelmar_lens_position_measurement stelmar_lens_position_measurement_new(
     stelmar_float_point_3d position, stelmar_date_time timestamp) STELMAR_NOEXCEPT;
 
+/* A new empty set of angular velocity samples. */
 STELMAR_EXPORT stelmar_angular_velocity_measurements* stelmar_angular_velocity_measurements_new_v2(void) STELMAR_NOEXCEPT;
+/* A new empty set of acceleration samples. */
 STELMAR_EXPORT stelmar_acceleration_measurements* stelmar_acceleration_measurements_new(void) STELMAR_NOEXCEPT;
+/* A new empty set of lens position samples. */
 STELMAR_EXPORT stelmar_lens_position_measurements* stelmar_lens_position_measurements_new_v2(void) STELMAR_NOEXCEPT;
 /* Append a copy of the sample; a NULL set ends the process with a message. */
 STELMAR_EXPORT void stelmar_angular_velocity_measurements_add(stelmar_angular_velocity_measurements* set,
                                                               stelmar_angular_velocity_measurement measurement) STELMAR_NOEXCEPT;
+/* The same for acceleration samples. */
 STELMAR_EXPORT void stelmar_acceleration_measurements_add(stelmar_acceleration_measurements* set,
                                                           stelmar_acceleration_measurement measurement) STELMAR_NOEXCEPT;
+/* The same for lens position samples. */
 STELMAR_EXPORT void stelmar_lens_position_measurements_add(stelmar_lens_position_measurements* set,
                                                            stelmar_lens_position_measurement measurement) STELMAR_NOEXCEPT;
-/* NULL is ignored. */
+/* Frees a set the host still owns, with its samples; NULL is ignored. */
 STELMAR_EXPORT void stelmar_angular_velocity_measurements_free(stelmar_angular_velocity_measurements* set) STELMAR_NOEXCEPT;
+/* The same for a set of acceleration samples. */
 STELMAR_EXPORT void stelmar_acceleration_measurements_free(stelmar_acceleration_measurements* set) STELMAR_NOEXCEPT;
+/* The same for a set of lens position samples. */
 STELMAR_EXPORT void stelmar_lens_position_measurements_free(stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
 
 /* ---- Motion sensors ------------------------------------------------------------------ */
@@ -510,11 +643,13 @@ typedef stelmar_acceleration_measurements* (*stelmar_accelerometer_function)(ste
                                                                               void* user_data);
 
 /* A gyroscope that asks the function for its samples; time offset zero, bias (0, 0, 0),
- * logging off. A NULL function ends the process with a message. */
+ * logging off. The sampling interval is the host's time between two samples. A NULL
+ * function, or a sampling interval of 0 ticks or less, ends the process with a message. */
 STELMAR_EXPORT stelmar_motion_sensor* stelmar_gyro_sensor_new(stelmar_gyro_sensor_function function,
                                                               stelmar_time_span sampling_interval,
                                                               void* user_data) STELMAR_NOEXCEPT;
-/* An accelerometer that asks the function for its samples; time offset zero. */
+/* An accelerometer that asks the function for its samples; time offset zero. A NULL
+ * function or a sampling interval of 0 ticks or less ends the process with a message. */
 STELMAR_EXPORT stelmar_motion_sensor* stelmar_accelerometer_new(stelmar_accelerometer_function function,
                                                                 stelmar_time_span sampling_interval,
                                                                 void* user_data) STELMAR_NOEXCEPT;
@@ -523,9 +658,12 @@ STELMAR_EXPORT void stelmar_motion_sensor_free(stelmar_motion_sensor* sensor) ST
 
 /* Sensors that keep the newest 500 samples the host pushes into them, for hosts that
  * deliver samples as their sensor framework produces them. Time offset zero (bias
- * (0, 0, 0), identity lens transform). */
+ * (0, 0, 0), identity lens transform). A sampling interval of 0 ticks or less ends the
+ * process with a message. This one keeps angular velocities. */
 STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_gyro_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
+/* The buffered sensor of accelerations. */
 STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_acceleration_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
+/* The buffered sensor of lens positions. */
 STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_lens_position_sensor_new(stelmar_time_span sampling_interval) STELMAR_NOEXCEPT;
 /* Callable from any host thread, also while a context reads the sensor. The sensor takes
  * the set over and frees it. Only samples newer than the newest buffered one are kept,
@@ -533,8 +671,10 @@ STELMAR_EXPORT stelmar_motion_sensor* stelmar_buffered_lens_position_sensor_new(
  * or a sensor of another kind ends the process with a message. */
 STELMAR_EXPORT void stelmar_buffered_gyro_sensor_update(stelmar_motion_sensor* sensor,
                                                         stelmar_angular_velocity_measurements* set) STELMAR_NOEXCEPT;
+/* The same for a buffered acceleration sensor. */
 STELMAR_EXPORT void stelmar_buffered_acceleration_sensor_update(stelmar_motion_sensor* sensor,
                                                                 stelmar_acceleration_measurements* set) STELMAR_NOEXCEPT;
+/* The same for a buffered lens position sensor. */
 STELMAR_EXPORT void stelmar_buffered_lens_position_sensor_update(stelmar_motion_sensor* sensor,
                                                                  stelmar_lens_position_measurements* set) STELMAR_NOEXCEPT;
 
@@ -591,26 +731,37 @@ STELMAR_EXPORT void stelmar_aeblur_input_set_abd_50hz_gap(stelmar_aeblur_input* 
 /* The gain setters keep the previous value, with a level-4 warning, for a gain that is
  * negative or not a finite number. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_sensor_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+/* The gain of the main exposure, which drives the choice when the calibration's master
+ * is "main". */
 STELMAR_EXPORT void stelmar_aeblur_input_set_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+/* The gain of the short HDR exposure, which drives the choice when the calibration's
+ * master is "short" or it has none. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_short_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+/* The gain of the long HDR exposure, passed to the result unchanged. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_long_gain(stelmar_aeblur_input* input, float gain) STELMAR_NOEXCEPT;
+/* Stored and never read. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_brightness(stelmar_aeblur_input* input, int32_t brightness) STELMAR_NOEXCEPT;
 /* A rate that is not finite and above 0 is refused the same way. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_target_fps(stelmar_aeblur_input* input, float fps) STELMAR_NOEXCEPT;
-/* The time setters refuse a negative time the same way. */
+/* The time setters refuse a negative time the same way. This is the main exposure's
+ * time, which also sets the window the camera shake is measured over. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_exposure_time(stelmar_aeblur_input* input, stelmar_time_span time) STELMAR_NOEXCEPT;
+/* The short HDR exposure's time. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_short_exposure_time(stelmar_aeblur_input* input,
                                                                      stelmar_time_span time) STELMAR_NOEXCEPT;
+/* The long HDR exposure's time, passed to the result unchanged. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_hdr_long_exposure_time(stelmar_aeblur_input* input,
                                                                     stelmar_time_span time) STELMAR_NOEXCEPT;
-/* Refused when negative or not finite. */
+/* Stored, not read by the choice; refused when negative or not finite. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_focal_length(stelmar_aeblur_input* input, float focal_length) STELMAR_NOEXCEPT;
 /* Refused when a value is negative or not finite. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_physical_size(stelmar_aeblur_input* input,
                                                            stelmar_float_vector_2d size) STELMAR_NOEXCEPT;
-/* Boxes with a value that is not finite are refused; a negative size is made positive by
- * moving the edge. An active array of no area is refused. */
+/* The camera's crop region, stored and not read by the choice. Boxes with a value that
+ * is not finite are refused; a negative size is made positive by moving the edge. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_crop_region(stelmar_aeblur_input* input, stelmar_float_box_2d region) STELMAR_NOEXCEPT;
+/* The sensor's active array, stored likewise; refused as a crop region is, and also when
+ * it has no area. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_active_array_size(stelmar_aeblur_input* input,
                                                                stelmar_float_box_2d box) STELMAR_NOEXCEPT;
 /* A size of 0 or less in either direction is refused. */
@@ -618,20 +769,34 @@ STELMAR_EXPORT void stelmar_aeblur_input_set_pixel_array_size(stelmar_aeblur_inp
                                                               stelmar_int_vector_2d size) STELMAR_NOEXCEPT;
 /* Two 32-bit words of the host's own, passed as an integer pair. */
 STELMAR_EXPORT void stelmar_aeblur_input_set_debug_pointer(stelmar_aeblur_input* input, stelmar_int_vector_2d words) STELMAR_NOEXCEPT;
+/* The stored rate, 30 by default. */
 STELMAR_EXPORT float stelmar_aeblur_input_get_target_fps(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+/* The stored focal length, 0 by default. */
 STELMAR_EXPORT float stelmar_aeblur_input_get_focal_length(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+/* The stored physical size, (0, 0) by default. */
 STELMAR_EXPORT stelmar_float_vector_2d stelmar_aeblur_input_get_physical_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+/* The stored crop region, all 0 by default. */
 STELMAR_EXPORT stelmar_float_box_2d stelmar_aeblur_input_get_crop_region(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+/* The stored active array, all 0 by default. */
 STELMAR_EXPORT stelmar_float_box_2d stelmar_aeblur_input_get_active_array_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
+/* The stored pixel array size, (0, 0) by default. */
 STELMAR_EXPORT stelmar_int_vector_2d stelmar_aeblur_input_get_pixel_array_size(stelmar_aeblur_input* input) STELMAR_NOEXCEPT;
 
+/* Frees a result of stelmar_aeblur_context_process; NULL is ignored. */
 STELMAR_EXPORT void stelmar_aeblur_result_free(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The sensor gain to use: the input's, moved with the gain. */
 STELMAR_EXPORT float stelmar_aeblur_result_get_sensor_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The gain to use, in multiples of the schedule's lowest gain. */
 STELMAR_EXPORT float stelmar_aeblur_result_get_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The short HDR exposure's gain, keeping its light amount at the chosen time. */
 STELMAR_EXPORT float stelmar_aeblur_result_get_hdr_short_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The long HDR exposure's gain, the input's. */
 STELMAR_EXPORT float stelmar_aeblur_result_get_hdr_long_gain(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The exposure time to use. */
 STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The short HDR exposure's time: the chosen time. */
 STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_hdr_short_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
+/* The long HDR exposure's time, the input's. */
 STELMAR_EXPORT stelmar_time_span stelmar_aeblur_result_get_hdr_long_exposure_time(stelmar_aeblur_result* result) STELMAR_NOEXCEPT;
 
 #ifdef __cplusplus
