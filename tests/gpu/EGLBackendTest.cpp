@@ -396,30 +396,32 @@ TEST(EglChecksTest, MessagesNameTheOperationAndTheError) {
   EXPECT_EQ(raisedMessage([] { eglExpectTrue(false, "eglCreatePbufferSurface"); }),
             "eglCreatePbufferSurface failed with eglError=12290 (EGL_BAD_ACCESS, 0x3002)");
   resetEglCalls();
-}
 
-TEST(EglChecksTest, ErrorNamesCoverEveryEglCode) {
+  // Every code EGL defines by its name, and the codes around them as unknown.
   const struct {
     int32_t code;
     const char* text;
-  } cases[] = {
-      {0x3000, "EGL_SUCCESS, 0x3000"},          {0x3001, "EGL_NOT_INITIALIZED, 0x3001"},
-      {0x3005, "EGL_BAD_CONFIG, 0x3005"},       {0x3007, "EGL_BAD_CURRENT_SURFACE, 0x3007"},
-      {0x300C, "EGL_BAD_PARAMETER, 0x300C"},    {0x300E, "EGL_CONTEXT_LOST, 0x300E"},
-      {0x300F, "Unknown ERROR CODE: 12303, 0x300F"}, {0x2FFF, "Unknown ERROR CODE: 12287, 0x2FFF"},
+  } codes[] = {
+      {0x3000, "EGL_SUCCESS, 0x3000"},
+      {0x3001, "EGL_NOT_INITIALIZED, 0x3001"},
+      {0x3002, "EGL_BAD_ACCESS, 0x3002"},
+      {0x3003, "EGL_BAD_ALLOC, 0x3003"},
+      {0x3004, "EGL_BAD_ATTRIBUTE, 0x3004"},
+      {0x3005, "EGL_BAD_CONFIG, 0x3005"},
+      {0x3006, "EGL_BAD_CONTEXT, 0x3006"},
+      {0x3007, "EGL_BAD_CURRENT_SURFACE, 0x3007"},
+      {0x3008, "EGL_BAD_DISPLAY, 0x3008"},
+      {0x3009, "EGL_BAD_MATCH, 0x3009"},
+      {0x300A, "EGL_BAD_NATIVE_PIXMAP, 0x300A"},
+      {0x300B, "EGL_BAD_NATIVE_WINDOW, 0x300B"},
+      {0x300C, "EGL_BAD_PARAMETER, 0x300C"},
+      {0x300D, "EGL_BAD_SURFACE, 0x300D"},
+      {0x300E, "EGL_CONTEXT_LOST, 0x300E"},
+      {0x300F, "Unknown ERROR CODE: 12303, 0x300F"},
+      {0x2FFF, "Unknown ERROR CODE: 12287, 0x2FFF"},
       {0, "Unknown ERROR CODE: 0, 0x0000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(eglErrorText(c.code), c.text) << c.code;
-  // The codes in between, as EGL numbers them.
-  EXPECT_EQ(eglErrorName(0x3002), "EGL_BAD_ACCESS");
-  EXPECT_EQ(eglErrorName(0x3003), "EGL_BAD_ALLOC");
-  EXPECT_EQ(eglErrorName(0x3004), "EGL_BAD_ATTRIBUTE");
-  EXPECT_EQ(eglErrorName(0x3006), "EGL_BAD_CONTEXT");
-  EXPECT_EQ(eglErrorName(0x3008), "EGL_BAD_DISPLAY");
-  EXPECT_EQ(eglErrorName(0x3009), "EGL_BAD_MATCH");
-  EXPECT_EQ(eglErrorName(0x300A), "EGL_BAD_NATIVE_PIXMAP");
-  EXPECT_EQ(eglErrorName(0x300B), "EGL_BAD_NATIVE_WINDOW");
-  EXPECT_EQ(eglErrorName(0x300D), "EGL_BAD_SURFACE");
+  for (const auto& c : codes) EXPECT_EQ(eglErrorText(c.code), c.text) << c.code;
 }
 
 TEST(EglChecksTest, ExtensionListMatchesWholeNames) {
