@@ -7,9 +7,9 @@
  * version LIBSTELMAR.
  *
  * Where a comment says a call is reported as an error or ends the process, the library
- * prints a line at level 5 that starts with the function's name and then ends the
- * process (abort); a level-4 warning leaves the call with the result it describes. All
- * times are 100 ns ticks; sizes and positions of images are in pixels.
+ * prints a line at level 5, as a rule starting with the function's name, and then ends
+ * the process (abort); a level-4 warning leaves the call with the result it describes.
+ * All times are 100 ns ticks; sizes and positions of images are in pixels.
  */
 #ifndef STELMAR_H
 #define STELMAR_H
