@@ -1,6 +1,7 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -146,42 +147,55 @@ TEST_F(EGLBackendTest, SharedBackendsOnTwoThreadsShareObjectsAndTheDisplay) {
 
 // The last backend is disposed on one worker while another worker is inside its
 // eglInitialize: that dispose must see the new user and leave the display up, so the
-// new backend can still be made.
+// new backend can still be made. The workers meet at numbered stages, so the dispose
+// reaches the display's lock while the initialise is running and finishes before the
+// new backend goes, however the two threads are scheduled.
 std::mutex gRaceMutex;
 std::condition_variable gRaceChanged;
 int gRaceStage = 0;
+bool gRaceStalled = false;
 
 void raceAdvanceTo(int stage) {
   std::lock_guard<std::mutex> lock(gRaceMutex);
-  gRaceStage = stage;
+  gRaceStage = std::max(gRaceStage, stage);
   gRaceChanged.notify_all();
 }
 
-bool raceWaitFor(int stage, std::chrono::milliseconds timeout) {
+// The bound only keeps a broken build from hanging the suite; no stage depends on it.
+void raceWaitFor(int stage) {
   std::unique_lock<std::mutex> lock(gRaceMutex);
-  return gRaceChanged.wait_for(lock, timeout, [stage] { return gRaceStage >= stage; });
+  if (!gRaceChanged.wait_for(lock, std::chrono::seconds(60), [stage] { return gRaceStage >= stage; })) {
+    gRaceStalled = true;
+  }
 }
 
 TEST_F(EGLBackendTest, DisposeDuringAnotherWorkersInitialiseKeepsTheDisplay) {
+  // 1: the first backend exists; 2: the second worker is inside eglInitialize; 3: the
+  // first backend's dispose has destroyed its surface, its last step before the
+  // display's lock; 4: that dispose has returned.
   gRaceStage = 0;
+  gRaceStalled = false;
   gTerminateCalls = 0;
   eglCalls().terminate = &countingTerminate;
   std::atomic<int> terminatesByDispose{-1};
   std::thread owner([&] {
     auto first = EGLBackend::createPbuffer(nullptr);
     raceAdvanceTo(1);
-    raceWaitFor(2, std::chrono::seconds(60));
+    raceWaitFor(2);
     first->dispose();
     terminatesByDispose = gTerminateCalls.load();
-    raceAdvanceTo(3);
+    raceAdvanceTo(4);
   });
-  raceWaitFor(1, std::chrono::seconds(60));
+  raceWaitFor(1);
   eglCalls().initialize = [](EGLDisplay display, EGLint* major, EGLint* minor) -> EGLBoolean {
     const EGLBoolean result = eglInitialize(display, major, minor);
     raceAdvanceTo(2);
-    // Gives the other worker's dispose the chance to run now; while this worker is
-    // counted as a user, it cannot finish until the initialise is over.
-    raceWaitFor(3, std::chrono::milliseconds(300));
+    raceWaitFor(3);
+    return result;
+  };
+  eglCalls().destroySurface = [](EGLDisplay display, EGLSurface surface) -> EGLBoolean {
+    const EGLBoolean result = eglDestroySurface(display, surface);
+    raceAdvanceTo(3);
     return result;
   };
   std::string failure = "not run";
@@ -189,10 +203,12 @@ TEST_F(EGLBackendTest, DisposeDuringAnotherWorkersInitialiseKeepsTheDisplay) {
     failure = raisedMessage([] {
       auto second = EGLBackend::createPbuffer(nullptr);
       glClear(GL_COLOR_BUFFER_BIT);
+      raceWaitFor(4);
       second->dispose();
     });
   });
   owner.join();
+  EXPECT_FALSE(gRaceStalled);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(terminatesByDispose.load(), 0);
   EXPECT_EQ(gTerminateCalls.load(), 1);
