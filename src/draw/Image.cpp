@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "draw/ClassName.h"
 #include "draw/DrawState.h"
+#include "draw/RasterImage.h"
 
 namespace stelmar {
 
@@ -98,6 +99,8 @@ void Image::draw(const DrawState&) {
 }
 
 Ref<Image> Image::resize(IntVector2D size, bool) { return resizeTo(size); }
+
+Ref<RasterImage> Image::toRaster() { return Ref<RasterImage>(); }
 
 Ref<Image> Image::create(IntVector2D) {
   Debug::error(format("create unimplemented for class %s!", className().c_str()));

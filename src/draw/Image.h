@@ -14,6 +14,7 @@
 namespace stelmar {
 
 class DrawState;
+class RasterImage;
 
 // The abstract base of every image, CPU raster or GPU texture. Shared between holders
 // through its reference count (hold it with Ref<Image>). The base builds what it can
@@ -45,6 +46,10 @@ class Image : public RefCounted {
   // zero area); 0 for equal content.
   virtual float distance(Image* other, IntBox2D box) = 0;
   virtual IntVector2D size() const { return IntVector2D{width_, height_}; }
+  // The pixels as a raster, for stages that read any content on the CPU: a raster is
+  // its own (not a copy), an image whose pixels live elsewhere reads them back into a
+  // new raster. None for an image that cannot; the base has none.
+  virtual Ref<RasterImage> toRaster();
 
   const RefCounted& referenceCounter() const { return *this; }
   int32_t width() const { return size().x; }

@@ -37,6 +37,7 @@ class RasterImage : public Image {
   void fill(ColorRgba color) override;
   void draw(const DrawState& state) override;
   Ref<Image> resizeTo(IntVector2D size) override;
+  Ref<RasterImage> toRaster() override { return Ref<RasterImage>::share(this); }
 
   // A one-pixel line between centre-relative integer end points, anti-aliased across
   // the minor axis with the pen's alpha. Only the part over the image is walked.

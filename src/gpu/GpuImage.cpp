@@ -63,11 +63,6 @@ std::unique_ptr<Promise> GpuImage::toRasterInto(RasterImage* raster) { return co
 
 std::unique_ptr<Future<Ref<RasterImage>>> GpuImage::toRasterAsync() { return context_->toRasterAsync(this); }
 
-Ref<RasterImage> GpuImage::rasterOf(Image* image) {
-  auto* gpu = dynamic_cast<GpuImage*>(image);
-  return gpu == nullptr ? Ref<RasterImage>() : gpu->toRaster();
-}
-
 GpuYuv420Semiplanar::GpuYuv420Semiplanar(GpuContext* context, Ref<GpuImage> luma, Ref<GpuImage> chroma)
     : GpuImage(context, luma->width(), luma->height()), luma_(std::move(luma)), chroma_(std::move(chroma)) {}
 

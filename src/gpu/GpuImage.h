@@ -74,12 +74,10 @@ class GpuImage : public Image {
   virtual bool interpolation() const { return interpolation_; }
   virtual void setInterpolation(bool value) { interpolation_ = value; }
 
-  Ref<RasterImage> toRaster();
+  // A new raster read back from the GPU, on the context's thread.
+  Ref<RasterImage> toRaster() override;
   std::unique_ptr<Promise> toRasterInto(RasterImage* raster);
   std::unique_ptr<Future<Ref<RasterImage>>> toRasterAsync();
-  // The raster of a GPU image's pixels, for stages that read any content on the CPU;
-  // none for an image that is no GPU image.
-  static Ref<RasterImage> rasterOf(Image* image);
 
   GpuContext* context() const { return context_; }
 

@@ -380,18 +380,32 @@ TEST_F(OpenGLDrawTest, ResizeCopyAndReadBackToMonochrome) {
   EXPECT_NE(dynamic_cast<OpenGLRgba*>(small.get()), nullptr);
   EXPECT_EQ(small->width(), 8);
 
-  // The monochrome filter reads GPU content back through the reader it is built with.
-  Ref<RasterMonochrome> mono = RasterMonochrome::create(8, 4);
-  mono->fill(ColorRgba(77, 77, 77, 255));
-  Ref<Image> gpuMono = context_->createImage(mono.get());
-  ToRasterMonochrome filter(&GpuImage::rasterOf);
-  const Frame out = filter.apply(Frame::fromImage(nullptr, gpuMono.get()));
-  auto* converted = dynamic_cast<RasterMonochrome*>(out.getContent());
-  ASSERT_NE(converted, nullptr);
-  EXPECT_EQ(converted->row(3)[7], 77);
-  ToRasterMonochrome withoutReader;
-  EXPECT_RAISES(withoutReader.apply(Frame::fromImage(nullptr, gpuMono.get())),
-                "Invalid image type in ToRasterMonochrome filter");
+}
+
+// The monochrome filter reads GPU content back itself. The frames are those of render
+// mode 0: each raster as the upload stage makes it a GPU image. Eight-bit textures read
+// back exactly what was uploaded, so the monochrome bytes must equal the CPU frame's to
+// the byte; an odd size puts the read-back's row packing to the test.
+TEST_F(OpenGLDrawTest, MonochromeFilterConvertsGpuFramesAsItConvertsTheirRasters) {
+  Ref<RasterYuv420Semiplanar> yuv = RasterYuv420Semiplanar::create(17, 9);
+  for (int32_t y = 0; y < 9; ++y) {
+    for (int32_t x = 0; x < 17; ++x) yuv->luma()->row(y)[x] = static_cast<uint8_t>(x * 13 + y * 29);
+  }
+  Ref<RasterImage> rasters[] = {pattern(17, 9), yuv, RasterMonochrome::convertFrom(pattern(17, 9).get())};
+  ToRasterMonochrome filter;
+  for (const Ref<RasterImage>& raster : rasters) {
+    SCOPED_TRACE(raster->className());
+    const Frame cpu = filter.apply(Frame::fromImage(nullptr, raster.get()));
+    Ref<Image> uploaded = context_->createImage(raster.get());
+    ASSERT_NE(dynamic_cast<GpuImage*>(uploaded.get()), nullptr);
+    const Frame gpu = filter.apply(Frame::fromImage(nullptr, uploaded.get()));
+    auto* expected = dynamic_cast<RasterMonochrome*>(cpu.getContent());
+    auto* converted = dynamic_cast<RasterMonochrome*>(gpu.getContent());
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(converted, nullptr);
+    ASSERT_EQ(converted->size(), expected->size());
+    for (int32_t y = 0; y < 9; ++y) EXPECT_EQ(0, std::memcmp(converted->row(y), expected->row(y), 17)) << "row " << y;
+  }
 }
 
 // A map holds its images: released by their creator before the draw, they are read
