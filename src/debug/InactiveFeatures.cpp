@@ -23,70 +23,114 @@ void clear(std::unique_ptr<Node>* out) {
 
 std::unique_ptr<std::vector<std::string>> gTexts;
 
+InactiveFactoryProbe& probe() {
+  static InactiveFactoryProbe instance;
+  return instance;
+}
+
+void asked(const char* factory) {
+  if (probe()) probe()(factory);
+}
+
 void releaseTexts(void*) { gTexts.reset(); }
 
 }  // namespace
 
 void LumaMappingNode::create(std::unique_ptr<Node>* node, Node** handle, const LumaMappingSettings&) {
+  asked("LumaMappingNode");
   clear(node);
   clear(handle);
 }
 
 void RegionOverlayNode::create(std::unique_ptr<Node>* node, Node** handle,
                                const RegionOverlaySettings& settings) {
+  asked("RegionOverlayNode");
   (void)settings.isEnabled();
   clear(node);
   clear(handle);
 }
 
 std::unique_ptr<Node> InfoOverlayNode::create(const InfoOverlaySettings&, std::string&& versionText) {
+  asked("InfoOverlayNode");
   std::string released = std::move(versionText);
   versionText.clear();
   return nullptr;
 }
 
 void PostStageNode::create(std::unique_ptr<Node>* node, Node** handle, const Settings&) {
+  asked("PostStageNode");
   clear(node);
   clear(handle);
 }
 
 void TrackerNode::create(std::unique_ptr<Node>* node, TrackerControl** tracker, const Settings&) {
+  asked("TrackerNode");
   clear(node);
   clear(tracker);
 }
 
-std::unique_ptr<Node> FocusObjectNode::create(const Settings&) { return nullptr; }
+std::unique_ptr<Node> FocusObjectNode::create(const Settings&) {
+  asked("FocusObjectNode");
+  return nullptr;
+}
 
 void TrackerLinkedNode::create(std::unique_ptr<Node>* node, Node** handle, const TrackerLinkedSettings&,
                                TrackerControl*) {
+  asked("TrackerLinkedNode");
   clear(node);
   clear(handle);
 }
 
 void AutoZoomNode::create(std::unique_ptr<Node>* node, AutoZoomControl** autoZoom, const Settings&) {
+  asked("AutoZoomNode");
   clear(node);
   clear(autoZoom);
 }
 
-std::unique_ptr<Node> PlaceholderStage1::create(const Settings&, std::unique_ptr<DelayFilter>) {
+std::unique_ptr<Node> PlaceholderStage1::create(const Settings&, LookAheadFilter*) {
+  asked("PlaceholderStage1");
   return nullptr;
 }
 
-std::unique_ptr<Node> PlaceholderStage2::create(const Settings&) { return nullptr; }
+std::unique_ptr<Node> PlaceholderStage2::create(const Settings&) {
+  asked("PlaceholderStage2");
+  return nullptr;
+}
 
-std::unique_ptr<Node> FrameDifferenceFilter::create(int32_t, int32_t) { return nullptr; }
+std::unique_ptr<Node> FrameDifferenceFilter::create(int32_t, int32_t) {
+  asked("FrameDifferenceFilter");
+  return nullptr;
+}
 
 void ParallelBranchNode::create(std::unique_ptr<Node>* node, Node** handle, const ParallelBranchSettings&) {
+  asked("ParallelBranchNode");
   clear(node);
   clear(handle);
 }
 
-std::unique_ptr<BoxStartFilter> BoxStartFilter::create(const Settings&, TrackerControl*) { return nullptr; }
+std::unique_ptr<BoxStartFilter> BoxStartFilter::create(const Settings&, TrackerControl*) {
+  asked("BoxStartFilter");
+  return nullptr;
+}
 
-std::unique_ptr<Node> PlaceholderStage3::create(const Settings&) { return nullptr; }
-std::unique_ptr<Node> PlaceholderStage4::create(const AutoZoomSettings&) { return nullptr; }
-std::unique_ptr<Node> PlaceholderStage5::create(const AutoZoomSettings&) { return nullptr; }
-std::unique_ptr<Node> PlaceholderStage6::create(const AutoZoomSettings&) { return nullptr; }
+std::unique_ptr<Node> PlaceholderStage3::create(const Settings&) {
+  asked("PlaceholderStage3");
+  return nullptr;
+}
+std::unique_ptr<Node> PlaceholderStage4::create(const AutoZoomSettings&) {
+  asked("PlaceholderStage4");
+  return nullptr;
+}
+std::unique_ptr<Node> PlaceholderStage5::create(const AutoZoomSettings&) {
+  asked("PlaceholderStage5");
+  return nullptr;
+}
+std::unique_ptr<Node> PlaceholderStage6::create(const AutoZoomSettings&) {
+  asked("PlaceholderStage6");
+  return nullptr;
+}
+
+void setInactiveFactoryProbe(InactiveFactoryProbe next) { probe() = std::move(next); }
 
 Module& inactiveFeaturesModule() {
   static Module module("inactiveFeatures", {}, [] {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "debug/FeatureControls.h"
 #include "base/Module.h"
 #include "geometry/Box2D.h"
-#include "graph/DelayFilter.h"
+#include "graph/LookAheadFilter.h"
 #include "graph/Node.h"
 
 namespace stelmar {
@@ -79,8 +80,9 @@ class AutoZoomNode : public FilterNode, public AutoZoomControl {
 
 class PlaceholderStage1 : public FilterNode {
  public:
-  // The delay (of the auto-zoom latency) would feed the stage; it is dropped.
-  static std::unique_ptr<Node> create(const Settings& settings, std::unique_ptr<DelayFilter> delay);
+  // The stage would read the frames the delay of the auto-zoom latency holds (the
+  // delay, none when that latency is 0, stays in the delayed chain).
+  static std::unique_ptr<Node> create(const Settings& settings, LookAheadFilter* delay);
 };
 
 class PlaceholderStage2 : public FilterNode {
@@ -124,6 +126,12 @@ class PlaceholderStage6 : public FilterNode {
  public:
   static std::unique_ptr<Node> create(const AutoZoomSettings& settings);
 };
+
+// Told the class of each factory above as it is asked ("LumaMappingNode", ...): with no
+// node to show for it, this is how a test of the graph assembly sees where the factory
+// was asked. None by default; set it only while no graph is assembled on another thread.
+using InactiveFactoryProbe = std::function<void(const char* factory)>;
+void setInactiveFactoryProbe(InactiveFactoryProbe probe);
 
 // Builds the texts the features' messages and logs would use; nothing reads them.
 Module& inactiveFeaturesModule();

@@ -25,6 +25,8 @@
 #include "pipeline/ProxyFilter.h"
 #include "pipeline/WarpNode.h"
 #include "debug/DebugOverlays.h"
+#include "debug/FeatureControls.h"
+#include "debug/InactiveFeatures.h"
 
 namespace stelmar {
 namespace {
@@ -61,12 +63,17 @@ void DelayMonitor::bindSink(SinkNode* sink) {
 
 MainGraph::MainGraph(MainGraphHolder* holder, Settings* settings, StageMaker warpStage)
     : holder_(holder), settings_(settings), warpStage_(std::move(warpStage)) {
+  sideNodes_.reserve(32);
   chainNodes_.reserve(32);
   overlayNodes_.reserve(32);
   delayMonitors_.reserve(10);
 }
 
 MainGraph::~MainGraph() = default;
+
+Node* MainGraph::getTrackerNode() const { return dynamic_cast<Node*>(trackerControl_); }
+
+Node* MainGraph::getAutoZoomNode() const { return dynamic_cast<Node*>(autoZoomControl_); }
 
 int32_t MainGraph::getLatency() const { return settings_->getLatency(); }
 
@@ -134,6 +141,12 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   StabilizerSettings& stabilizer = settings.getStabilizerSettings();
   MotionSensorSettings& sensors = settings.getMotionSensorSettings();
   const MeshSize mesh = settings.getMeshSize();
+  // The optional features are asked for at their places; what they build (nothing)
+  // goes where it would run.
+  std::unique_ptr<Node> feature;
+  TrackerNode::create(&feature, &trackerControl_, settings);
+  keep(sideNodes_, std::move(feature));
+  keep(sideNodes_, FocusObjectNode::create(settings));
 
   // A proxy target takes the source's entries before anything of the delayed chain
   // reads them; it may wait for the source for twice the latency.
@@ -155,11 +168,22 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   LookAheadFilter* post = addDelay(settings.postDelay());
   keep(chainNodes_, StabilizerStepTwoNode::create(settings, post));
   keep(chainNodes_, MotionCsvNode::create(settings.getGeneralSettings()));
-  addDelay(settings.autoZoomDelay());
+  TrackerLinkedNode::create(&feature, &trackerLinkedNode_, settings.getTrackerLinkedSettings(), trackerControl_);
+  keep(chainNodes_, std::move(feature));
+  AutoZoomNode::create(&feature, &autoZoomControl_, settings);
+  keep(chainNodes_, std::move(feature));
+  LookAheadFilter* autoZoomDelay = addDelay(settings.autoZoomDelay());
+  keep(chainNodes_, PlaceholderStage1::create(settings, autoZoomDelay));
+  keep(chainNodes_, PlaceholderStage2::create(settings));
   if (settings.getRenderOutputImage() != 0) {
     keep(overlayNodes_, StabilizerOverlayNode::create(stabilizer.getOverlay() == 1 && stabilizer.getMode() != 0,
                                                       MetaSlots::lensCameraWarp, MetaSlots::frameFlags));
+    const int32_t differenceSlot =
+        settings.getParallelBranchSettings().getFlag() == 1 ? MetaSlots::frameDifference : 0;
+    keep(overlayNodes_, FrameDifferenceFilter::create(differenceSlot, MetaSlots::lensCameraWarp));
   }
+  std::unique_ptr<Node> parallelBranch;
+  ParallelBranchNode::create(&parallelBranch, &parallelBranchNode_, settings.getParallelBranchSettings());
 
   // The undelayed chain completes every frame's camera model.
   add(LensCorrectionNode::create(dynamic_cast<const Calibration*>(settings.getDeviceCalibration()),
@@ -171,6 +195,30 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
   // Last of the undelayed chain: the image motion of the frame as it entered.
   add(OpticalFlowAnalyzer::create(settings_));
 
+  // A parallel branch takes the entering frame merged with the main chain's, and its
+  // result is merged back into the main chain's frame.
+  if (Node* mainChain = builder.getLastChild(); mainChain != nullptr && parallelBranch != nullptr) {
+    Node* entering = builder.addChild(take(newMerge(2)));
+    builder.linkInput(entering, 0);
+    mainChain->connectTo(entering, 1);
+    Node* branch = builder.addChild(std::move(parallelBranch));
+    entering->connectTo(branch, 0);
+    Node* joined = builder.addChild(take(newMerge(2)));
+    mainChain->connectTo(joined, 0);
+    branch->connectTo(joined, 1);
+    builder.setLastChild(joined);
+  }
+  // Side nodes each take the chain's frame, and their results are merged.
+  if (Node* last = builder.getLastChild(); last != nullptr && !sideNodes_.empty()) {
+    Node* merge = builder.addChild(take(newMerge(static_cast<int32_t>(sideNodes_.size()))));
+    for (size_t i = 0; i < sideNodes_.size(); ++i) {
+      Node* side = builder.addChild(take(sideNodes_[i]));
+      last->connectTo(side, 0);
+      side->connectTo(merge, static_cast<int32_t>(i));
+    }
+    builder.setLastChild(merge);
+  }
+
   // The delayed chain runs beside the entering frame and is merged back into it.
   if (!chainNodes_.empty()) {
     for (Node* node : chainNodes_) builder.add(take(node));
@@ -181,6 +229,10 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
     builder.setLastChild(merge);
   }
 
+  std::unique_ptr<BoxStartFilter> boxStart = BoxStartFilter::create(settings, trackerControl_);
+  boxStartNode_ = boxStart.get();
+  add(std::move(boxStart));
+
   // The debug boxes have no producer in this system; the track overlay is asked for as
   // the settings wire it, with the slot that makes none.
   const GeneralSettings& general = settings.getGeneralSettings();
@@ -188,6 +240,11 @@ void MainGraph::populate(NodeGroupBuilder& builder) {
                      general.getDebugBoxesFlag() != 0;
   add(TrackOverlayNode::create(boxes ? MetaSlots::debugBoxes : 0));
   add(PointOverlayNode::create(general.getDebugTracksFlag() == 1 ? MetaSlots::debugPolylines : 0));
+  keep(overlayNodes_, PlaceholderStage3::create(settings));
+  const AutoZoomSettings& autoZoom = settings.getAutoZoomSettings();
+  keep(overlayNodes_, PlaceholderStage4::create(autoZoom));
+  keep(overlayNodes_, PlaceholderStage5::create(autoZoom));
+  keep(overlayNodes_, PlaceholderStage6::create(autoZoom));
   // A proxy source shares the entries the warp node is about to render with.
   if (settings.getProxySource() == 1) {
     auto source = std::make_unique<ProxyFilter>(getLatency());

@@ -11,11 +11,13 @@
 
 namespace stelmar {
 
+class AutoZoomControl;
 class LookAheadFilter;
 class MainGraphHolder;
 class ProxyNode;
 class Settings;
 class SinkNode;
+class TrackerControl;
 
 // Makes a stage in place of the one the recipe would build there. The code that builds
 // a graph may hand one in (tests stand in for the warp with nodes of their own).
@@ -47,9 +49,11 @@ class MainGraph : public NodeGroup {
   void onGraphSet() override;
   void populate(NodeGroupBuilder& builder) override;
 
-  Node* getTrackerNode() const { return trackerNode_; }
+  // The nodes behind the tracker's and the auto zoom's controls, and the box-start
+  // node: the optional features build none, so each is null.
+  Node* getTrackerNode() const;
   Node* getBoxStartNode() const { return boxStartNode_; }
-  Node* getAutoZoomNode() const { return autoZoomNode_; }
+  Node* getAutoZoomNode() const;
   Node* getStabilizerNode() const { return stabilizerNode_; }
   ProxyNode* getProxyNode() const { return proxyNode_; }
   // Frames the chain delays by: the one latency rule of the settings.
@@ -77,10 +81,15 @@ class MainGraph : public NodeGroup {
   StageMaker warpStage_;
   // Nodes that will be placed in the group, held until populate places them.
   std::vector<std::unique_ptr<Node>> pending_;
-  Node* trackerNode_ = nullptr;
-  Node* stabilizerNode_ = nullptr;
-  Node* autoZoomNode_ = nullptr;
+  // What the optional features' factories leave (always null).
+  TrackerControl* trackerControl_ = nullptr;
+  AutoZoomControl* autoZoomControl_ = nullptr;
+  Node* trackerLinkedNode_ = nullptr;
+  Node* parallelBranchNode_ = nullptr;
   Node* boxStartNode_ = nullptr;
+  Node* stabilizerNode_ = nullptr;
+  // Nodes that would run beside the main chain, merged after it.
+  NodeList sideNodes_;
   NodeList chainNodes_;
   NodeList overlayNodes_;
   ProxyNode* proxyNode_ = nullptr;

@@ -8,6 +8,8 @@
 #include "pipeline/FenceNode.h"
 #include "camera/Calibration.h"
 #include "debug/DebugImage.h"
+#include "debug/InactiveFeatures.h"
+#include "base/Version.h"
 #include "stabilizer/MovementAnalyzer.h"
 #include "pipeline/GpuAdapters.h"
 #include "pipeline/OutputStage.h"
@@ -41,6 +43,19 @@ void RootGraph::populate(NodeGroupBuilder& builder) {
   mainGraphHolder_ = std::move(holder);
   builder.add(std::move(mainGraph));
 
+  // The optional features are asked for at their places and build nothing; the
+  // builder skips what they leave.
+  std::unique_ptr<Node> feature;
+  if (plan.uploadsToGpu) {
+    LumaMappingNode::create(&feature, &lumaMappingHolder_, settings.getLumaMappingSettings());
+    builder.add(std::move(feature));
+    RegionOverlayNode::create(&feature, &regionOverlayHolder_, settings.getRegionOverlaySettings());
+    builder.add(std::move(feature));
+  }
+  if (settings.getRenderOutputImage() != 0) {
+    builder.add(InfoOverlayNode::create(settings.getInfoOverlaySettings(), Version::toString(false)));
+  }
+
   std::unique_ptr<OutputStage> outputStage = OutputStage::create(settings);
   std::unique_ptr<CoordinateSystemConverter> outputConverter =
       CoordinateSystemConverter::create(0, settings.getOutputCoordinateSystem());
@@ -62,7 +77,11 @@ void RootGraph::populate(NodeGroupBuilder& builder) {
   // The read-back copies what the output stage drew; without one there is nothing of
   // the host's to read into.
   if (plan.readsBackRasterOutput && rendersOutput) builder.add(std::make_unique<ToRasterOutput>());
+  // A post stage would follow the fence.
+  std::unique_ptr<Node> postStage;
+  PostStageNode::create(&postStage, &postStageHolder_, settings);
   if (plan.fencesRender) builder.add(std::make_unique<FenceNode>());
+  builder.add(std::move(postStage));
 
   // A group without children would swallow every frame.
   if (builder.getLastChild() == nullptr) builder.add(std::make_unique<IdentityFilter>());

@@ -22,10 +22,10 @@ class RootGraph : public NodeGroup {
 
   Settings* getSettings() const { return settings_; }
   MainGraphHolder* getMainGraphHolder() const { return mainGraphHolder_.get(); }
-  // Holders of the optional features; nothing fills them.
-  void* getLumaMappingHolder() const { return nullptr; }
-  void* getRegionOverlayHolder() const { return nullptr; }
-  void* getPostStageHolder() const { return nullptr; }
+  // The handles the optional features' factories leave; none, as they build nothing.
+  Node* getLumaMappingHolder() const { return lumaMappingHolder_; }
+  Node* getRegionOverlayHolder() const { return regionOverlayHolder_; }
+  Node* getPostStageHolder() const { return postStageHolder_; }
   // Render mode 0 reads its GPU output back into the host's raster.
   bool needsToRasterOutput() const;
 
@@ -33,6 +33,9 @@ class RootGraph : public NodeGroup {
   Settings* settings_;
   StageMaker warpStage_;
   std::unique_ptr<MainGraphHolder> mainGraphHolder_;
+  Node* lumaMappingHolder_ = nullptr;
+  Node* regionOverlayHolder_ = nullptr;
+  Node* postStageHolder_ = nullptr;
 };
 
 }  // namespace stelmar

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
+#include "graph/DelayFilter.h"
 #include "graph/IdentityFilter.h"
 
 namespace stelmar {
@@ -81,7 +82,9 @@ TEST(InactiveFeaturesTest, NodeFactoriesAnswerNone) {
   FakeTracker tracker;
   const AutoZoomSettings& autoZoom = settings.getAutoZoomSettings();
   EXPECT_EQ(FocusObjectNode::create(settings), nullptr);
-  EXPECT_EQ(PlaceholderStage1::create(settings, DelayFilter::create(3)), nullptr);
+  std::unique_ptr<DelayFilter> delay = DelayFilter::create(3);
+  EXPECT_EQ(PlaceholderStage1::create(settings, delay.get()), nullptr);
+  EXPECT_EQ(PlaceholderStage1::create(settings, nullptr), nullptr);
   EXPECT_EQ(PlaceholderStage2::create(settings), nullptr);
   EXPECT_EQ(FrameDifferenceFilter::create(4, 13), nullptr);
   EXPECT_EQ(BoxStartFilter::create(settings, &tracker), nullptr);
