@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Allocator.h"
@@ -53,9 +54,17 @@ StbAllocator& stbAllocator() {
   return allocator;
 }
 
-[[noreturn]] void failLoad(const std::string& path) {
+[[noreturn]] void failLoad(const std::string& path, const std::string& reason = {}) {
   // The path is outside text: it is appended, never used as a format.
-  Debug::error(std::string("Failed to load image: ") + path, kNamedType);
+  Debug::error(std::string("Failed to load image: ") + path + reason, kNamedType);
+}
+
+void refuseTooLarge(const std::string& path, int width, int height) {
+  if (width <= kMaxImageFileSide && height <= kMaxImageFileSide &&
+      static_cast<int64_t>(width) * height <= kMaxImageFilePixels) {
+    return;
+  }
+  failLoad(path, ": too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
 }
 
 // The decoder builds each JPEG Huffman table into 257 entries without checking that the
@@ -128,6 +137,7 @@ LoadedImage loadImageFile(const std::string& path, int32_t requestedChannels) {
   if (stbi_info_from_memory(file.data(), fileSize, &width, &height, &fileChannels) == 0) {
     failLoad(path);
   }
+  refuseTooLarge(path, width, height);
   const int64_t channels = requestedChannels != 0 ? requestedChannels : fileChannels;
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * channels > INT32_MAX) {
     failLoad(path);

@@ -14,9 +14,17 @@ struct LoadedImage {
   int32_t channels = 0;    // the file's own channel count, not the requested one
 };
 
+// The largest image loadImageFile decodes: a side of 65535 pixels and 2^28 pixels in
+// all (beyond the largest camera sensors); a damaged header can describe far more, which
+// would take gigabytes and minutes to decode.
+constexpr int32_t kMaxImageFileSide = 65535;
+constexpr int64_t kMaxImageFilePixels = int64_t{1} << 28;
+
 // Decodes an image file; requestedChannels 0 keeps the file's own count. The decoded
 // block is wrapped without copying. Raises "Failed to load image: <path>" when the file
-// cannot be decoded or its pixels would not fit a 32-bit buffer size.
+// cannot be decoded or its pixels would not fit a 32-bit buffer size, and
+// "Failed to load image: <path>: too large (W x H)", before decoding, when its header
+// describes an image beyond the limits above.
 LoadedImage loadImageFile(const std::string& path, int32_t requestedChannels);
 
 // Writes 8-bit rows of channels bytes per pixel, stride bytes apart, as PNG, creating

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -516,6 +517,132 @@ TEST(ImageFileTest, LoadFailuresNameThePathAsText) {
   LogCapture log(1);
   EXPECT_NE(raisedMessage([&] { RasterMonochrome::open(missing); }), "");
   EXPECT_EQ(log.lines(), std::vector<std::string>{"X: Failed to load image: " + missing});
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+void putLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void putBig(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Headers alone, each describing a w x h image in its own format, for every decoder
+// the loader has.
+// Grey: the decoder itself refuses a PNG of more than 2^30 bytes.
+std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> ihdr = {'I', 'H', 'D', 'R'};
+  put32(ihdr, w);
+  put32(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+  put32(png, 13);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  put32(png, crc32(ihdr.data(), ihdr.size()));
+  return png;
+}
+
+std::vector<uint8_t> jpegHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 8};
+  putBig(jpeg, h, 2);
+  putBig(jpeg, w, 2);
+  jpeg.insert(jpeg.end(), {3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+  return jpeg;
+}
+
+// 18 header bytes and two of pixels, uncompressed 24-bit colour.
+std::vector<uint8_t> tgaHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  putLittle(tga, w, 2);
+  putLittle(tga, h, 2);
+  tga.insert(tga.end(), {24, 0, 0, 0});
+  return tga;
+}
+
+std::vector<uint8_t> bmpHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> bmp = {'B', 'M'};
+  putLittle(bmp, 54, 4);
+  putLittle(bmp, 0, 4);
+  putLittle(bmp, 54, 4);
+  putLittle(bmp, 40, 4);
+  putLittle(bmp, w, 4);
+  putLittle(bmp, h, 4);
+  putLittle(bmp, 1, 2);
+  putLittle(bmp, 24, 2);
+  for (int i = 0; i < 6; ++i) putLittle(bmp, 0, 4);
+  return bmp;
+}
+
+std::vector<uint8_t> gifHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> gif = bytesOf("GIF89a");
+  putLittle(gif, w, 2);
+  putLittle(gif, h, 2);
+  gif.insert(gif.end(), {0, 0, 0});
+  return gif;
+}
+
+std::vector<uint8_t> psdHeader(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
+  putBig(psd, h, 4);
+  putBig(psd, w, 4);
+  psd.insert(psd.end(), {0, 8, 0, 3});
+  return psd;
+}
+
+std::vector<uint8_t> pnmHeader(uint32_t w, uint32_t h) {
+  return bytesOf("P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n");
+}
+
+std::vector<uint8_t> hdrHeader(uint32_t w, uint32_t h) {
+  return bytesOf("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) +
+                 "\n");
+}
+
+// A damaged header may describe an image of gigabytes that would take minutes to
+// decode; beyond a side of 65535 or 2^28 pixels the loader refuses it before decoding,
+// whatever the format. 16384 x 16385 is the first row past the pixel limit.
+TEST(ImageFileTest, ImagesBeyondACameraFrameAreRefusedBeforeDecoding) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> (*header)(uint32_t, uint32_t);
+    uint32_t w, h;
+  };
+  const Case cases[] = {
+      // The fuzz finding: 2 GB and minutes from 20 bytes.
+      {"tga", &tgaHeader, 65314, 4351},
+      {"png", &pngHeader, 16384, 16385},
+      {"png side", &pngHeader, 65536, 1},
+      {"png tall", &pngHeader, 1, 70000},
+      {"jpeg", &jpegHeader, 20000, 20000},
+      {"bmp", &bmpHeader, 30000, 10000},
+      {"gif", &gifHeader, 65535, 65535},
+      {"psd", &psdHeader, 20000, 20000},
+      {"pnm", &pnmHeader, 100000, 3},
+      {"hdr", &hdrHeader, 20000, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = c.header(c.w, c.h);
+    const std::string path = dir.file(std::string(c.name) + ".image");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (int32_t channels : {0, 1, 4}) {
+      EXPECT_RAISES(loadImageFile(path, channels), "Failed to load image: " + path + ": too large (" +
+                                                       std::to_string(c.w) + " x " + std::to_string(c.h) + ")");
+    }
+  }
+
+  // A side of 65535 is still a camera frame's.
+  std::vector<uint8_t> wide = bytesOf("P5\n65535 1\n255\n");
+  wide.resize(wide.size() + 65535, 7);
+  const std::string path = dir.file("wide.pgm");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wide.data()), wide.size());
+  const LoadedImage image = loadImageFile(path, 0);
+  EXPECT_EQ(image.size, (IntVector2D{65535, 1}));
+  EXPECT_EQ(image.channels, 1);
 }
 
 TEST(RasterGeometryTest, BadSizesAndBuffersAreRefused) {
