@@ -65,24 +65,28 @@ TEST(BlockingQueueStress, OneElementReachesExactlyOneOfTwoConsumers) {
   BlockingQueue<int> queue;
   std::atomic<int> got{0};
   std::atomic<int> returned{0};
+  // Set before the cancel: a consumer that comes back empty-handed earlier was woken by
+  // nothing.
+  std::atomic<bool> cancelling{false};
+  std::atomic<int> emptyBeforeCancel{0};
   auto consume = [&] {
     const int v = queue.dequeueBlocking();
     if (v != 0) ++got;
+    if (v == 0 && !cancelling) ++emptyBeforeCancel;
     ++returned;
   };
   std::thread a(consume), b(consume);
   queue.enqueue(5);
-  // Wait for the consumer to have returned, not only counted: it may be held up between
-  // the two on a loaded machine.
   while (returned.load() == 0) std::this_thread::sleep_for(100us);
-  std::this_thread::sleep_for(2ms);
-  EXPECT_EQ(returned.load(), 1);  // the other one keeps waiting
   EXPECT_EQ(got.load(), 1);
+  cancelling = true;
   queue.cancel();
   a.join();
   b.join();
   EXPECT_EQ(got.load(), 1);
   EXPECT_EQ(returned.load(), 2);
+  // The other one kept waiting until the cancel.
+  EXPECT_EQ(emptyBeforeCancel.load(), 0);
 }
 
 TEST(SynchronizedQueueStress, CountIsSafeToReadWhileOthersChangeIt) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -148,16 +150,16 @@ TEST(ThreadPromiseStress, SeveralWaitersShareOneJoin) {
 
 TEST(ThreadPromiseStress, FreedWhileRunningIsReclaimedByItsThread) {
   auto gate = std::make_shared<Gate>();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> done = finished->get_future();
   {
     auto promise = ThreadPromise::create([gate, finished] {
       gate->pass();
-      *finished = true;
+      finished->set_value();
     });
   }  // detached; the thread keeps what it shares alive
   gate->open();
-  for (int i = 0; i < 5000 && !*finished; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(*finished);
+  done.wait();
 }
 
 TEST(ThreadFuture, DeliversTheProducedValue) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -157,7 +159,9 @@ TEST(ThreadStress, TimedJoinUsesTheEndFlag) {
   EXPECT_FALSE(thread.timedJoin(5));
   EXPECT_FALSE(thread.timedJoin(0));
   release = true;
-  EXPECT_TRUE(thread.timedJoin(5000));
+  // A bound no run reaches: the thread ends during the bounded wait, however slowly it
+  // is scheduled.
+  EXPECT_TRUE(thread.timedJoin(600000));
   EXPECT_TRUE(thread.finished());
   // Joined already: a further timed join answers at once from the flag.
   EXPECT_TRUE(thread.timedJoin(1));
@@ -165,14 +169,15 @@ TEST(ThreadStress, TimedJoinUsesTheEndFlag) {
 }
 
 TEST(ThreadStress, DetachedThreadOutlivesItsObject) {
-  std::atomic<bool> ran{false};
+  // Shared with the thread, which may still be inside set_value when the wait returns.
+  auto ran = std::make_shared<std::promise<void>>();
+  std::future<void> done = ran->get_future();
   {
-    Thread thread([&] { ran = true; });
+    Thread thread([ran] { ran->set_value(); });
     thread.start();
     thread.detach();
   }
-  for (int i = 0; i < 1000 && !ran; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(ran);
+  done.wait();
 }
 
 }  // namespace

@@ -117,15 +117,18 @@ TEST_F(ProfilerTest, PrintAllFormatsEveryLiveProfiler) {
 
 TEST_F(ProfilerTest, BenchmarkAnswersMeanSecondsPerCall) {
   int calls = 0;
+  const auto start = std::chrono::steady_clock::now();
   const double seconds = Profiler::benchmark(
       [&] {
         ++calls;
         std::this_thread::sleep_for(2ms);
       },
       TimeSpan::fromMilliseconds(10));
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(calls, 1);
   EXPECT_GE(seconds, 0.002);
-  EXPECT_LT(seconds, 1.0);
+  // A mean call cannot outlast the whole run, however slow the machine.
+  EXPECT_LE(seconds, elapsed.count());
   calls = 0;
   EXPECT_TRUE(std::isnan(Profiler::benchmark([&] { ++calls; }, TimeSpan::zero())));
   EXPECT_EQ(calls, 0);

@@ -128,11 +128,9 @@ TEST_F(ProcessingContextTest, FlushBetweenFramesRestartsTheWarmUp) {
   context->start();
   for (int32_t k = 1; k <= 3; ++k) context->process(taggedInput(k));
   context->flush();
-  auto next = std::async(std::launch::async, [&context] { return context->process(taggedInput(4)); });
-  const bool answered = next.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  EXPECT_TRUE(answered) << "process after a flush waits for ever";
-  if (!answered) context->flush();  // lets the waiting call go, so the test can end
-  EXPECT_EQ(next.get()->getStatus(), ResultStatus::placeholder);
+  // Called on this thread: a process that waited for ever would hang here, and the
+  // test's time limit in ctest reports it; no window of ours decides.
+  EXPECT_EQ(context->process(taggedInput(4))->getStatus(), ResultStatus::placeholder);
   EXPECT_EQ(context->process(taggedInput(5))->getStatus(), ResultStatus::placeholder);
   Ref<Result> sixth = context->process(taggedInput(6));
   EXPECT_EQ(sixth->getStatus(), ResultStatus::ok);

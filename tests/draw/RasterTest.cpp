@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <ctime>
 #include <climits>
 #include <cfloat>
 #include <cmath>
@@ -83,13 +83,21 @@ TEST(RasterPlotTest, LinesPlotTheDocumentedPixels) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rgb->getPixel(6 + i, 4).r, upperRgb[i]) << i;
 }
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 TEST(RasterPlotTest, DivergedLinePointsAreSkippedOrClipped) {
   auto r = RasterMonochrome::newWithStride(64, 48, 64);
   VectorList<FloatPoint2D> points;
   points.add({NAN, 0});
   points.add({0, 0});
   points.add({INFINITY, 3});
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time of this thread, which a loaded machine does not stretch: walking the
+  // lines' full length instead of the image's part would take seconds of it.
+  const double start = threadCpuSeconds();
   r->drawLines(points, kWhite);
   EXPECT_EQ(countNonZero(*r), 0);
   // A huge horizontal line walks only the image's columns, and still draws its row.
@@ -98,7 +106,7 @@ TEST(RasterPlotTest, DivergedLinePointsAreSkippedOrClipped) {
   r->drawLine({-3.0e38f, -3.0e38f}, {3.0e38f, 3.0e38f}, kWhite);
   r->drawLine({0, -2.0e9f}, {0, 2.0e9f}, kWhite);
   r->drawLine({5000000, 5}, {-5000000, 6}, kWhite);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(threadCpuSeconds() - start, 1.0);
   EXPECT_GT(countNonZero(*r), 64 + 48);
 
   // End points at the 32-bit limits: the rows they pass lie far off the image, where

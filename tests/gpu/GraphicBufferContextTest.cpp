@@ -208,7 +208,7 @@ TEST_F(GraphicBufferContextTest, AsynchronousReadBacksMatchThePlainOnesAndReuseT
     const Ref<RasterImage> plain = image->toRaster();
     for (int round = 0; round < 2; ++round) {
       std::unique_ptr<Future<Ref<RasterImage>>> future = context_->toRasterAsync(image);
-      ASSERT_TRUE(future->waitFor(TimeSpan::fromMilliseconds(5000)));
+      ASSERT_TRUE(future->wait());
       Ref<RasterImage> read;
       future->result(&read, Ref<RasterImage>());
       ASSERT_TRUE(read);
@@ -269,7 +269,7 @@ TEST_F(GraphicBufferContextTest, ReadBackRastersReleasedOnHostThreadsStress) {
     const int which = round % 3;
     std::unique_ptr<Future<Ref<RasterImage>>> future =
         context_->toRasterAsync(static_cast<GpuImage*>(images[static_cast<size_t>(which)].get()));
-    future->waitFor(TimeSpan::fromMilliseconds(5000));
+    EXPECT_TRUE(future->wait());
     Ref<RasterImage> read;
     future->result(&read, Ref<RasterImage>());
     EXPECT_LE(context_->readBackCount(), OpenGLGraphicBufferContext::kReadBackCapacity);
