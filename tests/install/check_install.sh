@@ -35,7 +35,8 @@ cc -std=c11 -Wall -Wextra -Werror "$here/host.c" -o "$work/host-pc" $flags -Wl,-
 "$work/host-pc"
 
 echo "== debug info of the stripped library"
-if readelf --sections "$library" | grep -q '\.debug_info'; then fail "$library is not stripped"; fi
+sections=$(readelf --sections "$library")
+if grep -q '\.debug_info' <<<"$sections"; then fail "$library is not stripped"; fi
 link=$(readelf --string-dump=.gnu_debuglink "$library" | awk '/\]/ { print $3; exit }')
 [ "$link" = "$name.debug" ] || fail "debug link '$link', expected $name.debug"
 debug=$libdir/.debug/$link
