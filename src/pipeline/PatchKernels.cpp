@@ -1,7 +1,11 @@
 #include "pipeline/PatchKernels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <vector>
+
+#include "pipeline/PatchKernelRows.h"
 
 namespace stelmar {
 namespace {
@@ -109,9 +113,89 @@ void clipRow(int64_t origin, int32_t width, int32_t limit, int32_t* first, int32
   *last = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(limit) - origin, *first, width));
 }
 
+patch_rows::RowSource rowSource(const PatchSource& source, const PatchWalk& walk, int32_t channels) {
+  patch_rows::RowSource s;
+  s.data = source.data;
+  s.stride = source.stride;
+  s.nextColumn = walk.nextColumn;
+  s.nextRow = walk.nextRow;
+  const int64_t rowBytes = static_cast<int64_t>(source.width) * channels;
+  s.readable = static_cast<int64_t>(source.height - 1) * source.stride + rowBytes;
+  s.wide = walk.nextColumn == channels && walk.nextRow == source.stride && source.stride >= rowBytes &&
+           static_cast<int64_t>(source.height) * source.stride <= INT32_MAX;
+  return s;
+}
+
+// A kernel of the variant table: the walk over the patch, each row drawn by R.
+template <int32_t Channels, patch_rows::Row R>
+void kernelFast(const PatchSource& source, const PatchTarget& target, IntBox2D box, const PatchCorners& corners) {
+  PatchWalk walk;
+  if (!startWalk(source, box, corners, Channels, &walk)) return;
+  const patch_rows::RowSource from = rowSource(source, walk, Channels);
+  int32_t first = 0;
+  int32_t last = 0;
+  clipRow(box.leftTop.x, walk.width, target.width, &first, &last);
+  for (int32_t y = 0; y < walk.height; ++y) {
+    const int64_t ty = static_cast<int64_t>(box.leftTop.y) + y;
+    if (ty >= 0 && ty < target.height && first < last) {
+      const IntPoint2D step = divided(difference(walk.right, walk.left), walk.width);
+      // first * step stays between the row's ends, as every position of the row does.
+      const IntPoint2D p{walk.left.x + step.x / 2 + first * step.x, walk.left.y + step.y / 2 + first * step.y};
+      uint8_t* out = target.data + ty * target.stride + (static_cast<int64_t>(box.leftTop.x) + first) * Channels;
+      R(from, out, last - first, p, step);
+    }
+    advanceRow(walk);
+  }
+}
+
+std::vector<PatchKernelVariant> buildVariants() {
+  std::vector<PatchKernelVariant> v = {
+      {"patchKernel1_C", 1, true, &patchKernel1_C},
+      {"patchKernel1_Chunked", 1, true, &kernelFast<1, &patch_rows::Row1_Chunked>},
+      {"patchKernel2_C", 2, true, &patchKernel2_C},
+      {"patchKernel2_Chunked", 2, true, &kernelFast<2, &patch_rows::Row2_Chunked>},
+  };
+#ifdef STELMAR_PATCH_ROWS_X86
+  const bool sse41 = patch_rows::cpuHasSse41();
+  const bool avx2 = patch_rows::cpuHasAvx2();
+  v.push_back({"patchKernel1_SSE41", 1, sse41, &kernelFast<1, &patch_rows::Row1_SSE41>});
+  v.push_back({"patchKernel2_SSE41", 2, sse41, &kernelFast<2, &patch_rows::Row2_SSE41>});
+  v.push_back({"patchKernel1_AVX2", 1, avx2, &kernelFast<1, &patch_rows::Row1_AVX2>});
+  v.push_back({"patchKernel2_AVX2", 2, avx2, &kernelFast<2, &patch_rows::Row2_AVX2>});
+#endif
+#ifdef STELMAR_PATCH_ROWS_ARM
+  const bool neon = patch_rows::cpuHasNeon();
+  v.push_back({"patchKernel1_NEON", 1, neon, &kernelFast<1, &patch_rows::Row1_NEON>});
+  v.push_back({"patchKernel2_NEON", 2, neon, &kernelFast<2, &patch_rows::Row2_NEON>});
+#endif
+  return v;
+}
+
+// The kernels the entry points run: per channel count the last supported variant, the
+// list being ordered from the reference to the widest instruction set.
+struct ActiveKernels {
+  const PatchKernelVariant* kernel[2] = {};
+};
+
+const ActiveKernels& activeKernels() {
+  static const ActiveKernels active = [] {
+    ActiveKernels a;
+    for (const PatchKernelVariant& v : patchKernelVariants()) {
+      if (v.supported) a.kernel[v.channels - 1] = &v;
+    }
+    return a;
+  }();
+  return active;
+}
+
+}  // namespace
+
+namespace patch_rows {
+namespace {
+
 // The same blend as blendReference, rearranged so that only the last step needs 64 bits:
 // (1 - f) a + f b = a + f (b - a) in 16.16.
-inline uint8_t blendFast(int32_t a, int32_t b, int32_t c, int32_t d, int32_t fx, int32_t fy) {
+inline uint8_t blendChunked(int32_t a, int32_t b, int32_t c, int32_t d, int32_t fx, int32_t fy) {
   const int32_t top = (a << 16) + fx * (b - a);
   const int32_t bottom = (c << 16) + fx * (d - c);
   const int64_t value = (static_cast<int64_t>(top) << 16) + static_cast<int64_t>(fy) * (bottom - top) +
@@ -119,7 +203,7 @@ inline uint8_t blendFast(int32_t a, int32_t b, int32_t c, int32_t d, int32_t fx,
   return static_cast<uint8_t>(value >> 32);
 }
 
-// The rows below walk positions that stay inside the clamped corners, so they never go
+// The rows walk positions that stay inside the clamped corners, so they never go
 // negative and shifts and masks replace the divisions of the definition. Each row runs
 // in chunks: the sample offsets and fractions of a chunk are computed in one loop of
 // fixed length that the compiler vectorises (lanes past the row's end compute values
@@ -145,11 +229,10 @@ inline void chunkPositions(ChunkPositions& chunk, uint32_t px, uint32_t py, uint
 }
 
 template <int32_t Channels>
-void rowChunked(const PatchSource& source, const PatchWalk& walk, uint8_t* out, int32_t count, IntPoint2D p,
-                IntPoint2D step) {
+void rowChunked(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
   const uint8_t* data = source.data;
-  const ptrdiff_t nx = walk.nextColumn;
-  const ptrdiff_t ny = walk.nextRow;
+  const ptrdiff_t nx = source.nextColumn;
+  const ptrdiff_t ny = source.nextRow;
   uint32_t px = static_cast<uint32_t>(p.x);
   uint32_t py = static_cast<uint32_t>(p.y);
   const uint32_t sx = static_cast<uint32_t>(step.x);
@@ -162,7 +245,7 @@ void rowChunked(const PatchSource& source, const PatchWalk& walk, uint8_t* out, 
     for (int32_t k = 0; k < n; ++k) {
       const uint8_t* s = data + chunk.offset[k];
       for (int32_t ch = 0; ch < Channels; ++ch) {
-        o[k * Channels + ch] = blendFast(s[ch], s[nx + ch], s[ny + ch], s[ny + nx + ch], chunk.fx[k], chunk.fy[k]);
+        o[k * Channels + ch] = blendChunked(s[ch], s[nx + ch], s[ny + ch], s[ny + nx + ch], chunk.fx[k], chunk.fy[k]);
       }
     }
     px += static_cast<uint32_t>(kChunk) * sx;
@@ -170,38 +253,18 @@ void rowChunked(const PatchSource& source, const PatchWalk& walk, uint8_t* out, 
   }
 }
 
-void row1(const PatchSource& source, const PatchWalk& walk, uint8_t* out, int32_t count, IntPoint2D p,
-          IntPoint2D step) {
-  rowChunked<1>(source, walk, out, count, p, step);
-}
-
-void row2(const PatchSource& source, const PatchWalk& walk, uint8_t* out, int32_t count, IntPoint2D p,
-          IntPoint2D step) {
-  rowChunked<2>(source, walk, out, count, p, step);
-}
-
-template <int32_t Channels, typename Row>
-void kernelFast(const PatchSource& source, const PatchTarget& target, IntBox2D box, const PatchCorners& corners,
-                Row row) {
-  PatchWalk walk;
-  if (!startWalk(source, box, corners, Channels, &walk)) return;
-  int32_t first = 0;
-  int32_t last = 0;
-  clipRow(box.leftTop.x, walk.width, target.width, &first, &last);
-  for (int32_t y = 0; y < walk.height; ++y) {
-    const int64_t ty = static_cast<int64_t>(box.leftTop.y) + y;
-    if (ty >= 0 && ty < target.height && first < last) {
-      const IntPoint2D step = divided(difference(walk.right, walk.left), walk.width);
-      // first * step stays between the row's ends, as every position of the row does.
-      const IntPoint2D p{walk.left.x + step.x / 2 + first * step.x, walk.left.y + step.y / 2 + first * step.y};
-      uint8_t* out = target.data + ty * target.stride + (static_cast<int64_t>(box.leftTop.x) + first) * Channels;
-      row(source, walk, out, last - first, p, step);
-    }
-    advanceRow(walk);
-  }
-}
-
 }  // namespace
+
+void Row1_Chunked(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  rowChunked<1>(source, out, count, p, step);
+}
+
+void Row2_Chunked(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  rowChunked<2>(source, out, count, p, step);
+}
+
+}  // namespace patch_rows
+
 
 void patchKernel1_C(const PatchSource& source, const PatchTarget& target, IntBox2D box, const PatchCorners& corners) {
   kernelReference(source, target, box, corners, 1);
@@ -211,12 +274,19 @@ void patchKernel2_C(const PatchSource& source, const PatchTarget& target, IntBox
   kernelReference(source, target, box, corners, 2);
 }
 
+const std::vector<PatchKernelVariant>& patchKernelVariants() {
+  static const std::vector<PatchKernelVariant> variants = buildVariants();
+  return variants;
+}
+
+const char* activePatchKernel(int32_t channels) { return activeKernels().kernel[channels - 1]->name; }
+
 void patchKernel1(const PatchSource& source, const PatchTarget& target, IntBox2D box, const PatchCorners& corners) {
-  kernelFast<1>(source, target, box, corners, &row1);
+  activeKernels().kernel[0]->kernel(source, target, box, corners);
 }
 
 void patchKernel2(const PatchSource& source, const PatchTarget& target, IntBox2D box, const PatchCorners& corners) {
-  kernelFast<2>(source, target, box, corners, &row2);
+  activeKernels().kernel[1]->kernel(source, target, box, corners);
 }
 
 }  // namespace stelmar

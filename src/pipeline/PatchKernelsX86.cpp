@@ -1,0 +1,298 @@
+// The x86 rows of the patch kernels, chosen at run time by PatchKernels.cpp.
+//
+// Every lane holds one pixel in 32 bits, and no product needs more: the definition's
+// column blend (2^16 top + fy (bottom - top) + 2^31) >> 32 equals
+// (top + floor(fy (bottom - top) / 2^16) + 2^15) >> 16, because 2^16 top and 2^31 are
+// whole multiples of 2^16 and the dropped remainder stays below one unit of the result's
+// last place. With D = bottom - top (below 2^24 in size), floor(fy D / 2^16) is
+// fy (D >> 16) + ((fy (D & 0xFFFF)) >> 16): a product below 2^24 and the high half of a
+// 16 x 16-bit unsigned product (pmulhuw). The row blends a + fx (b - a) in 16.16 are
+// below 2^24 as they are. So the bytes are the reference's, with 32-bit multiplies only.
+#include "pipeline/PatchKernelRows.h"
+
+#ifdef STELMAR_PATCH_ROWS_X86
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#define STELMAR_SSE41 __attribute__((target("sse4.1")))
+#define STELMAR_AVX2 __attribute__((target("avx2")))
+
+namespace stelmar::patch_rows {
+
+namespace {
+
+// k times a step in the wrapping arithmetic of the positions.
+inline int32_t times(int32_t k, int32_t step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(step));
+}
+
+inline uint32_t load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// ---- SSE4.1: four pixels a vector, their samples loaded one by one ----------------
+
+STELMAR_SSE41 inline __m128i blend4(__m128i a, __m128i b, __m128i c, __m128i d, __m128i fx, __m128i fy) {
+  const __m128i top = _mm_add_epi32(_mm_slli_epi32(a, 16), _mm_mullo_epi32(fx, _mm_sub_epi32(b, a)));
+  const __m128i bottom = _mm_add_epi32(_mm_slli_epi32(c, 16), _mm_mullo_epi32(fx, _mm_sub_epi32(d, c)));
+  const __m128i diff = _mm_sub_epi32(bottom, top);
+  const __m128i high = _mm_mullo_epi32(fy, _mm_srai_epi32(diff, 16));
+  const __m128i low = _mm_mulhi_epu16(fy, _mm_and_si128(diff, _mm_set1_epi32(0xFFFF)));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(top, high), _mm_add_epi32(low, _mm_set1_epi32(0x8000))), 16);
+}
+
+struct Walk4 {
+  __m128i x;
+  __m128i y;
+  __m128i stepX;
+  __m128i stepY;
+};
+
+STELMAR_SSE41 inline Walk4 walk4(IntPoint2D p, IntPoint2D step) {
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  return Walk4{_mm_add_epi32(_mm_set1_epi32(p.x), _mm_mullo_epi32(lanes, _mm_set1_epi32(step.x))),
+               _mm_add_epi32(_mm_set1_epi32(p.y), _mm_mullo_epi32(lanes, _mm_set1_epi32(step.y))),
+               _mm_set1_epi32(times(4, step.x)), _mm_set1_epi32(times(4, step.y))};
+}
+
+struct Samples4 {
+  __m128i top;
+  __m128i bottom;
+  __m128i fx;
+  __m128i fy;
+};
+
+// Each pixel's sample pair in its row and in the row below, loaded one by one (two bytes
+// for one channel, never past the right neighbour; four for two), and the fractions;
+// steps the walk on.
+template <int32_t Channels>
+STELMAR_SSE41 inline Samples4 load4(const RowSource& s, Walk4& w) {
+  const __m128i mask = _mm_set1_epi32(0xFFFF);
+  __m128i column = _mm_srli_epi32(w.x, 16);
+  if (Channels == 2) column = _mm_slli_epi32(column, 1);
+  const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(w.y, 16), _mm_set1_epi32(s.stride)), column);
+  alignas(16) uint32_t o[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(o), offset);
+  const uint8_t* d = s.data;
+  const uint8_t* e = s.data + s.nextRow;
+  const auto load = [](const uint8_t* p) { return static_cast<int32_t>(Channels == 1 ? load16(p) : load32(p)); };
+  Samples4 r{_mm_setr_epi32(load(d + o[0]), load(d + o[1]), load(d + o[2]), load(d + o[3])),
+             _mm_setr_epi32(load(e + o[0]), load(e + o[1]), load(e + o[2]), load(e + o[3])), _mm_and_si128(w.x, mask),
+             _mm_and_si128(w.y, mask)};
+  w.x = _mm_add_epi32(w.x, w.stepX);
+  w.y = _mm_add_epi32(w.y, w.stepY);
+  return r;
+}
+
+STELMAR_SSE41 inline __m128i sample1x4(const RowSource& s, Walk4& w) {
+  const Samples4 g = load4<1>(s, w);
+  const __m128i bytes = _mm_set1_epi32(0xFF);
+  return blend4(_mm_and_si128(g.top, bytes), _mm_srli_epi32(g.top, 8), _mm_and_si128(g.bottom, bytes),
+                _mm_srli_epi32(g.bottom, 8), g.fx, g.fy);
+}
+
+// Four pixels' (u, v) as u | v << 8 in each lane.
+STELMAR_SSE41 inline __m128i sample2x4(const RowSource& s, Walk4& w) {
+  const Samples4 g = load4<2>(s, w);
+  const __m128i bytes = _mm_set1_epi32(0xFF);
+  const __m128i u = blend4(_mm_and_si128(g.top, bytes), _mm_and_si128(_mm_srli_epi32(g.top, 16), bytes),
+                           _mm_and_si128(g.bottom, bytes), _mm_and_si128(_mm_srli_epi32(g.bottom, 16), bytes), g.fx,
+                           g.fy);
+  const __m128i v = blend4(_mm_and_si128(_mm_srli_epi32(g.top, 8), bytes), _mm_srli_epi32(g.top, 24),
+                           _mm_and_si128(_mm_srli_epi32(g.bottom, 8), bytes), _mm_srli_epi32(g.bottom, 24), g.fx,
+                           g.fy);
+  return _mm_or_si128(u, _mm_slli_epi32(v, 8));
+}
+
+// ---- AVX2: eight pixels a vector, each source row's pair of samples one gathered dword
+
+STELMAR_AVX2 inline __m256i blend8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy) {
+  const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(fx, _mm256_sub_epi32(b, a)));
+  const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(c, 16), _mm256_mullo_epi32(fx, _mm256_sub_epi32(d, c)));
+  const __m256i diff = _mm256_sub_epi32(bottom, top);
+  const __m256i high = _mm256_mullo_epi32(fy, _mm256_srai_epi32(diff, 16));
+  const __m256i low = _mm256_mulhi_epu16(fy, _mm256_and_si256(diff, _mm256_set1_epi32(0xFFFF)));
+  return _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(top, high), _mm256_add_epi32(low, _mm256_set1_epi32(0x8000))), 16);
+}
+
+struct Walk8 {
+  __m256i x;
+  __m256i y;
+  __m256i stepX;
+  __m256i stepY;
+};
+
+STELMAR_AVX2 inline Walk8 walk8(IntPoint2D p, IntPoint2D step) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return Walk8{_mm256_add_epi32(_mm256_set1_epi32(p.x), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(step.x))),
+               _mm256_add_epi32(_mm256_set1_epi32(p.y), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(step.y))),
+               _mm256_set1_epi32(times(8, step.x)), _mm256_set1_epi32(times(8, step.y))};
+}
+
+struct Samples8 {
+  __m256i top;
+  __m256i bottom;
+  __m256i fx;
+  __m256i fy;
+};
+
+// The dwords at each pixel's sample in its row and in the row below, and the fractions;
+// steps the walk on.
+template <int32_t Channels>
+STELMAR_AVX2 inline Samples8 gather8(const RowSource& s, Walk8& w, __m256i stride) {
+  const __m256i mask = _mm256_set1_epi32(0xFFFF);
+  __m256i column = _mm256_srli_epi32(w.x, 16);
+  if (Channels == 2) column = _mm256_slli_epi32(column, 1);
+  const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(w.y, 16), stride), column);
+  Samples8 r;
+  r.top = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.data), offset, 1);
+  r.bottom = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.data + s.nextRow), offset, 1);
+  r.fx = _mm256_and_si256(w.x, mask);
+  r.fy = _mm256_and_si256(w.y, mask);
+  w.x = _mm256_add_epi32(w.x, w.stepX);
+  w.y = _mm256_add_epi32(w.y, w.stepY);
+  return r;
+}
+
+STELMAR_AVX2 inline __m256i sample1x8(const RowSource& s, Walk8& w, __m256i stride) {
+  const Samples8 g = gather8<1>(s, w, stride);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  return blend8(_mm256_and_si256(g.top, bytes), _mm256_and_si256(_mm256_srli_epi32(g.top, 8), bytes),
+                _mm256_and_si256(g.bottom, bytes), _mm256_and_si256(_mm256_srli_epi32(g.bottom, 8), bytes), g.fx,
+                g.fy);
+}
+
+STELMAR_AVX2 inline __m256i sample2x8(const RowSource& s, Walk8& w, __m256i stride) {
+  const Samples8 g = gather8<2>(s, w, stride);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i u =
+      blend8(_mm256_and_si256(g.top, bytes), _mm256_and_si256(_mm256_srli_epi32(g.top, 16), bytes),
+             _mm256_and_si256(g.bottom, bytes), _mm256_and_si256(_mm256_srli_epi32(g.bottom, 16), bytes), g.fx, g.fy);
+  const __m256i v = blend8(_mm256_and_si256(_mm256_srli_epi32(g.top, 8), bytes), _mm256_srli_epi32(g.top, 24),
+                           _mm256_and_si256(_mm256_srli_epi32(g.bottom, 8), bytes), _mm256_srli_epi32(g.bottom, 24),
+                           g.fx, g.fy);
+  return _mm256_or_si256(u, _mm256_slli_epi32(v, 8));
+}
+
+// Whether the dword loads of a one-channel row stay in the plane: the lower row's dword
+// reaches two bytes past the right neighbour, which only the plane's last row near its
+// end cannot give. The offsets grow with the floors of the positions, so the largest
+// floors of the row's two ends bound them all.
+bool dwordsFitRow(const RowSource& s, int32_t count, IntPoint2D p, IntPoint2D step) {
+  const IntPoint2D last = rowPosition(p, step, count - 1);
+  const int64_t column = std::max(p.x, last.x) >> 16;
+  const int64_t row = std::max(p.y, last.y) >> 16;
+  return row * s.stride + column + s.nextRow + 4 <= s.readable;
+}
+
+}  // namespace
+
+STELMAR_SSE41 void Row1_SSE41(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  if (!s.wide) {
+    Row1_Chunked(s, out, count, p, step);
+    return;
+  }
+  Walk4 w = walk4(p, step);
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m128i r0 = sample1x4(s, w);
+    const __m128i r1 = sample1x4(s, w);
+    const __m128i words = _mm_packus_epi32(r0, r1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+  }
+  if (k < count) Row1_Chunked(s, out + k, count - k, rowPosition(p, step, k), step);
+}
+
+STELMAR_SSE41 void Row2_SSE41(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  if (!s.wide) {
+    Row2_Chunked(s, out, count, p, step);
+    return;
+  }
+  Walk4 w = walk4(p, step);
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m128i r0 = sample2x4(s, w);
+    const __m128i r1 = sample2x4(s, w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packus_epi32(r0, r1));
+  }
+  if (k < count) Row2_Chunked(s, out + 2 * k, count - k, rowPosition(p, step, k), step);
+}
+
+STELMAR_AVX2 void Row1_AVX2(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  if (!s.wide || count < 8 || !dwordsFitRow(s, count, p, step)) {
+    Row1_Chunked(s, out, count, p, step);
+    return;
+  }
+  Walk8 w = walk8(p, step);
+  const __m256i stride = _mm256_set1_epi32(s.stride);
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256i r0 = sample1x8(s, w, stride);
+    const __m256i r1 = sample1x8(s, w, stride);
+    // packus works within 128-bit halves: dwords 0, 4, 1, 5 hold pixels 0-3, 4-7, 8-11, 12-15.
+    const __m256i words = _mm256_packus_epi32(r0, r1);
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(bytes));
+  }
+  if (k + 8 <= count) {
+    const __m256i r0 = sample1x8(s, w, stride);
+    const __m256i words = _mm256_packus_epi32(r0, r0);
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(bytes));
+    k += 8;
+  }
+  if (k < count) Row1_Chunked(s, out + k, count - k, rowPosition(p, step, k), step);
+}
+
+STELMAR_AVX2 void Row2_AVX2(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
+  // A pixel's dword is exactly its (u, v) and its right neighbour's, so every load stays
+  // in the plane.
+  if (!s.wide) {
+    Row2_Chunked(s, out, count, p, step);
+    return;
+  }
+  Walk8 w = walk8(p, step);
+  const __m256i stride = _mm256_set1_epi32(s.stride);
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256i r0 = sample2x8(s, w, stride);
+    const __m256i r1 = sample2x8(s, w, stride);
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(r0, r1), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), words);
+  }
+  if (k + 8 <= count) {
+    const __m256i r0 = sample2x8(s, w, stride);
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(r0, r0), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm256_castsi256_si128(words));
+    k += 8;
+  }
+  if (k < count) Row2_Chunked(s, out + 2 * k, count - k, rowPosition(p, step, k), step);
+}
+
+bool cpuHasSse41() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+}
+
+bool cpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace stelmar::patch_rows
+
+#endif
