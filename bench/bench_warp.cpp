@@ -4,18 +4,21 @@
 // precomputed outside the timed loop (fixed-point CV_16SC2 maps, OpenCV's fastest
 // bilinear path, and plain float maps). Both at 1 and at 7 threads; the time column is
 // the time per frame, so the ratio at equal threads reads off directly. Our figure
-// includes nothing but the drawing, like remap's.
+// includes nothing but the drawing, like remap's. Below them, every compiled variant of
+// the two patch kernels on the same grid, one thread, one plane each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ModuleList.h"
 #include "camera/CameraWarp.h"
 #include "draw/RasterYuv420Semiplanar.h"
 #include "pipeline/CpuPatchProcessor.h"
+#include "pipeline/PatchKernels.h"
 #include "pipeline/Warper.h"
 
 #ifdef STELMAR_BENCH_OPENCV
@@ -67,6 +70,76 @@ void BM_Warp_Stelmar(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Warp_Stelmar)->Arg(1)->Arg(7)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The patch corners of a plane drawn as the warp draws it: the 9 x 33 grid points mapped
+// back through the model, in the plane's 16.16 pixels (chroma at half scale).
+struct PlaneGrid {
+  std::vector<int32_t> columns;
+  std::vector<int32_t> rows;
+  std::vector<IntPoint2D> points;  // row by row
+};
+
+PlaneGrid planeGrid(int32_t scale) {
+  constexpr int32_t kColumns = 9;
+  constexpr int32_t kRows = 33;
+  const std::unique_ptr<CameraWarp> warp = cameraModel();
+  PlaneGrid g;
+  for (int32_t i = 0; i < kColumns; ++i) g.columns.push_back(kWidth * i / (kColumns - 1) / 2 * 2 / scale);
+  for (int32_t j = 0; j < kRows; ++j) g.rows.push_back(kHeight * j / (kRows - 1) / 2 * 2 / scale);
+  for (const int32_t y : g.rows) {
+    for (const int32_t x : g.columns) {
+      const FloatPoint2D s = warp->inverseMapPoint(
+          FloatPoint2D{static_cast<float>(x * scale) - kWidth / 2.0f, static_cast<float>(y * scale) - kHeight / 2.0f},
+          kFocalLength, false);
+      g.points.push_back(IntPoint2D{static_cast<int32_t>((s.x + kWidth / 2.0f) * 65536.0f) / scale,
+                                    static_cast<int32_t>((s.y + kHeight / 2.0f) * 65536.0f) / scale});
+    }
+  }
+  return g;
+}
+
+void patchKernelVariant(benchmark::State& state, const PatchKernelVariant* variant) {
+  Ref<RasterYuv420Semiplanar> source = testFrame();
+  Ref<RasterYuv420Semiplanar> target = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  const bool luma = variant->channels == 1;
+  const int32_t scale = luma ? 1 : 2;
+  const auto plane = [luma](const RasterYuv420Semiplanar& frame) -> const RasterPacked& {
+    if (luma) return *frame.luma();
+    return *frame.chroma();
+  };
+  const RasterPacked& in = plane(*source);
+  const RasterPacked& out = plane(*target);
+  const PatchSource from{in.data(), kWidth / scale, kHeight / scale, static_cast<int32_t>(in.stride())};
+  const PatchTarget to{out.data(), kWidth / scale, kHeight / scale, static_cast<int32_t>(out.stride())};
+  const PlaneGrid g = planeGrid(scale);
+  const size_t columns = g.columns.size();
+  for (auto _ : state) {
+    for (size_t j = 0; j + 1 < g.rows.size(); ++j) {
+      for (size_t i = 0; i + 1 < columns; ++i) {
+        const PatchCorners corners{g.points[j * columns + i], g.points[j * columns + i + 1],
+                                   g.points[(j + 1) * columns + i], g.points[(j + 1) * columns + i + 1]};
+        const IntBox2D box = IntBox2D::createFromValues(g.columns[i], g.rows[j], g.columns[i + 1] - g.columns[i],
+                                                        g.rows[j + 1] - g.rows[j]);
+        variant->kernel(from, to, box, corners);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns/pixel"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * (kWidth / scale) * (kHeight / scale),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Registered at start-up, one benchmark per variant this machine runs.
+const bool kPatchKernelsRegistered = [] {
+  for (const PatchKernelVariant& v : patchKernelVariants()) {
+    if (!v.supported) continue;
+    benchmark::RegisterBenchmark((std::string("BM_PatchKernel/") + v.name).c_str(), patchKernelVariant, &v)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
 
 #ifdef STELMAR_BENCH_OPENCV
 // Per-pixel maps of the same model: each pixel centre mapped back on its own, for the
