@@ -2,18 +2,28 @@
 // read back through a framebuffer, per frame, on llvmpipe (or the device's driver).
 // Their peer is plain GL doing the same transfer of the same texture (glTexSubImage2D,
 // glReadPixels RGBA into a buffer made once); memcpy of the same bytes is the floor,
-// which no GL transfer reaches. Also a fence issued and waited for per frame.
+// which no GL transfer reaches. Also a fence issued and waited for per frame: the
+// portable native fence against plain EGL doing the same (a fence sync, an eventfd that
+// a waiter thread signals once the sync is), and against a bare GL fence wait, which
+// hands out no descriptor and so is its floor.
 #include <benchmark/benchmark.h>
 
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/Exception.h"
@@ -169,6 +179,88 @@ void BM_NativeFenceCreateAndWait(benchmark::State& state) {
   }
 }
 
+// The plain way to a pollable fence: one thread, made once, waits for each EGL fence
+// sync handed to it and then signals that fence's eventfd.
+class EventFdWaiter {
+ public:
+  explicit EventFdWaiter(EGLDisplay display) : display_(display), thread_([this] { run(); }) {}
+  ~EventFdWaiter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  EventFdWaiter(const EventFdWaiter&) = delete;
+  EventFdWaiter& operator=(const EventFdWaiter&) = delete;
+
+  void signalWhenDone(EGLSync sync, int fd) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(Pending{sync, fd});
+    }
+    changed_.notify_one();
+  }
+
+ private:
+  struct Pending {
+    EGLSync sync;
+    int fd;
+  };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      const Pending next = pending_.front();
+      pending_.pop_front();
+      lock.unlock();
+      eglClientWaitSync(display_, next.sync, 0, EGL_FOREVER);
+      const uint64_t one = 1;
+      if (write(next.fd, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) std::perror("eventfd write");
+      lock.lock();
+    }
+  }
+
+  EGLDisplay display_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Pending> pending_;  // guarded by mutex_
+  bool stopping_ = false;        // guarded by mutex_
+  std::thread thread_;           // last: it runs on the members above
+};
+
+// The same frame as BM_NativeFenceCreateAndWait through plain EGL: a fence sync and an
+// eventfd handed to the waiter, the caller's own wait on the sync, and, as the portable
+// fence does before it goes, a wait until the descriptor is readable.
+void BM_EventFdFenceCreateAndWait(benchmark::State& state) {
+  auto texture = gContext->createTexture(1, 64, 64, 256, nullptr, 1);
+  auto framebuffer = gContext->createFramebufferObject(*texture, 64, 64);
+  const EGLDisplay display = gContext->eglDisplay();
+  EventFdWaiter waiter(display);
+  for (auto _ : state) {
+    framebuffer->bind();
+    framebuffer->clear();
+    framebuffer->unbind();
+    const EGLSync sync = eglCreateSync(display, EGL_SYNC_FENCE, nullptr);
+    glFlush();
+    const int fd = eventfd(0, EFD_CLOEXEC);
+    if (sync == EGL_NO_SYNC || fd < 0) {
+      state.SkipWithError("no EGL fence sync or eventfd");
+      break;
+    }
+    waiter.signalWhenDone(sync, fd);
+    benchmark::DoNotOptimize(eglClientWaitSync(display, sync, EGL_SYNC_FLUSH_COMMANDS_BIT, EGL_FOREVER));
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    eglDestroySync(display, sync);
+  }
+}
+
 // From the GPU finishing (the GL wait on the fence's own sync object returns) to the
 // portable fence's descriptor becoming readable: the waiter thread's wake-up. Manual
 // time: the figure is that latency alone.
@@ -307,6 +399,7 @@ BENCHMARK(BM_PlainUploadReadBack_R8_1920x1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUploadReadBack_RG8_960x540)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FenceCreateAndClientWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventFdFenceCreateAndWait)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFenceSignalLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nv12Upload_Stelmar)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nv12Upload_Memcpy)->UseRealTime()->Unit(benchmark::kMicrosecond);

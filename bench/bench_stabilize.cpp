@@ -9,7 +9,8 @@
 // warper (its patch grid and thread count), so that the ratio reads how much of a frame
 // the rest of the pipeline costs; and, where ffmpeg is installed, vid.stab's two passes
 // (vidstabdetect, then vidstabtransform) on the same clip, each pass timed as a whole
-// process run over the raw NV12 clip, which includes ffmpeg's start and its raw reading.
+// process run over the raw NV12 clip, which includes ffmpeg's start and its raw reading,
+// at one thread and at the warp's thread count (OpenMP's own choice follows the load).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,7 +63,8 @@ const Clip& clip() {
 
 double gFps[2] = {0.0, 0.0};  // latency 0, latency 30
 double gWarpFps = 0.0;
-double gVidStabFps[3] = {0.0, 0.0, 0.0};  // detect, transform, both
+// detect, transform, both; at one thread and at the warp's thread count
+double gVidStabFps[2][3] = {};
 
 void BM_GyroStabilize_CApi(benchmark::State& state) {
   const int latency = static_cast<int>(state.range(0));
@@ -150,6 +152,7 @@ std::string ffmpegPath() {
 constexpr int kVidStabRounds = 4;
 
 void BM_VidStab_Ffmpeg(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
   const std::string ffmpeg = ffmpegPath();
   if (ffmpeg.empty()) {
     state.SkipWithError("ffmpeg is not installed (scripts/install-deps --bench)");
@@ -170,7 +173,9 @@ void BM_VidStab_Ffmpeg(benchmark::State& state) {
     std::fclose(out);
   }
   const int frames = kClipFrames * kVidStabRounds;
-  const std::string input = ffmpeg + " -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt nv12 -s " +
+  // vid.stab's loops take OpenMP's thread count, ffmpeg's filter graph its own.
+  const std::string count = std::to_string(threads);
+  const std::string input = "OMP_NUM_THREADS=" + count + " " + ffmpeg + " -hide_banner -filter_threads " + count + " -loglevel error -nostdin -y -f rawvideo -pix_fmt nv12 -s " +
                             std::to_string(kFormat.width) + "x" + std::to_string(kFormat.height) + " -r 30 -i " + clipFile;
   const std::string detect = input + " -vf vidstabdetect=result=" + transforms + " -f null -";
   const std::string transform = input + " -vf vidstabtransform=input=" + transforms + " -pix_fmt nv12 -f rawvideo -y /dev/null";
@@ -192,23 +197,33 @@ void BM_VidStab_Ffmpeg(benchmark::State& state) {
   if (std::system(("rm -rf " + dir).c_str()) != 0) std::fprintf(stderr, "bench_stabilize: %s stays\n", dir.c_str());
   const double n = static_cast<double>(state.iterations()) * frames;
   if (detectSeconds > 0.0 && transformSeconds > 0.0) {
-    gVidStabFps[0] = n / detectSeconds;
-    gVidStabFps[1] = n / transformSeconds;
-    gVidStabFps[2] = n / (detectSeconds + transformSeconds);
-    state.counters["detect_fps"] = gVidStabFps[0];
-    state.counters["transform_fps"] = gVidStabFps[1];
-    state.counters["fps"] = gVidStabFps[2];
+    double* fps = gVidStabFps[threads == 1 ? 0 : 1];
+    fps[0] = n / detectSeconds;
+    fps[1] = n / transformSeconds;
+    fps[2] = n / (detectSeconds + transformSeconds);
+    state.counters["detect_fps"] = fps[0];
+    state.counters["transform_fps"] = fps[1];
+    state.counters["fps"] = fps[2];
   }
 }
 // One iteration is a clip of 240 frames through both passes; the time is per frame.
-BENCHMARK(BM_VidStab_Ffmpeg)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VidStab_Ffmpeg)
+    ->Arg(1)
+    ->Arg(stelmar::CpuPatchProcessor::kThreadCount)
+    ->ArgName("threads")
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// Keeps the fps of each run so that the summary can put them side by side.
+// Keeps the fps of each run so that the summary can put them side by side: of a run
+// with repetitions the median (the only run reported under
+// --benchmark_report_aggregates_only, as scripts/bench runs it), else the run itself.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       auto fps = run.counters.find("fps");
       if (fps == run.counters.end()) continue;
       const std::string name = run.benchmark_name();
@@ -235,9 +250,11 @@ int main(int argc, char** argv) {
     if (gWarpFps > 0.0) std::printf("  (%.2f of the warp alone, %.1f fps)", gFps[i] / gWarpFps, gWarpFps);
     std::printf("\n");
   }
-  if (gVidStabFps[2] > 0.0) {
-    std::printf("  ffmpeg vid.stab: detect %.1f fps, transform %.1f fps, both passes %.1f fps\n", gVidStabFps[0],
-                gVidStabFps[1], gVidStabFps[2]);
+  for (int i = 0; i < 2; ++i) {
+    const double* fps = gVidStabFps[i];
+    if (fps[2] <= 0.0) continue;
+    std::printf("  ffmpeg vid.stab, %d thread%s: detect %.1f fps, transform %.1f fps, both passes %.1f fps\n",
+                i == 0 ? 1 : stelmar::CpuPatchProcessor::kThreadCount, i == 0 ? "" : "s", fps[0], fps[1], fps[2]);
   }
   stelmar::unloadLibraryModules();
   return 0;
