@@ -15,6 +15,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #define STELMAR_SSE41 __attribute__((target("sse4.1")))
@@ -186,6 +187,68 @@ STELMAR_AVX2 inline __m256i sample2x8(const RowSource& s, Walk8& w, __m256i stri
   return _mm256_or_si256(u, _mm256_slli_epi32(v, 8));
 }
 
+// One-channel rows whose samples lie close together (as a warp's do) read them from
+// 16-byte windows instead of gathering: each half of a 256-bit vector serves eight
+// pixels, whose samples lie in three source rows from the window's corner at the least
+// floors of the eight positions, and pshufb picks each pixel's pair from its rows. The
+// vectors of a block hold pixels 0-3 and 8-11, and 4-7 and 12-15, so that both halves
+// see one window each and the packs below restore the pixel order.
+struct Windows {
+  __m256i row0;
+  __m256i row1;
+  __m256i row2;
+  __m256i column;  // the window's first column and row, in every lane of its half
+  __m256i row;
+};
+
+// Whether every block of eight pixels of the row fits its window: at most 14 columns
+// between its floors (15 bytes with the right neighbour) and one row.
+bool windowsFitRow(IntPoint2D step) {
+  const int64_t sx = step.x;
+  const int64_t sy = step.y;
+  return 7 * std::abs(sx) <= 13 * 65536 && 7 * std::abs(sy) < 65536;
+}
+
+// The row blend of samples a, b held as bytes (a, b, a, b) in each lane, by pmaddubsw and
+// pmaddwd: 2^16 a + fx (b - a) = 2^15 (a + b) + (fx - 2^15) (b - a), whose words
+// -(a + b), b - a and -2^15, fx - 2^15 are all signed 16-bit values; weights holds the
+// latter pair (see rowWeights).
+STELMAR_AVX2 inline __m256i rowBlend(__m256i pairs, __m256i weights) {
+  const __m256i signs = _mm256_set1_epi32(0x01FFFFFF);  // bytes -1, -1, -1, 1
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(pairs, signs), weights);
+}
+
+STELMAR_AVX2 inline __m256i rowWeights(__m256i fx) {
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_xor_si256(fx, _mm256_set1_epi32(0x8000)), 16),
+                         _mm256_set1_epi32(0x8000));
+}
+
+// The column blend of the row blends top and bottom, rounded (see the top of the file).
+STELMAR_AVX2 inline __m256i columnBlend(__m256i top, __m256i bottom, __m256i fy) {
+  const __m256i diff = _mm256_sub_epi32(bottom, top);
+  const __m256i high = _mm256_mullo_epi32(fy, _mm256_srai_epi32(diff, 16));
+  const __m256i low = _mm256_mulhi_epu16(fy, _mm256_and_si256(diff, _mm256_set1_epi32(0xFFFF)));
+  return _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(top, high), _mm256_add_epi32(low, _mm256_set1_epi32(0x8000))), 16);
+}
+
+STELMAR_AVX2 inline __m256i sampleWindow1x8(const Windows& w, __m256i x, __m256i y) {
+  const __m256i fx = _mm256_and_si256(x, _mm256_set1_epi32(0xFFFF));
+  const __m256i fy = _mm256_and_si256(y, _mm256_set1_epi32(0xFFFF));
+  const __m256i column = _mm256_sub_epi32(_mm256_srli_epi32(x, 16), w.column);
+  // Each dword's index i spread to the bytes i, i + 1, i, i + 1: the pair twice.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8,
+                                          8, 8, 8, 12, 12, 12, 12);
+  const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(column, spread), _mm256_set1_epi32(0x01000100));
+  // All ones where the pixel's upper sample lies in the window's second row.
+  const __m256i lower = _mm256_sub_epi32(w.row, _mm256_srli_epi32(y, 16));
+  const __m256i middle = _mm256_shuffle_epi8(w.row1, pick);
+  const __m256i top = _mm256_blendv_epi8(_mm256_shuffle_epi8(w.row0, pick), middle, lower);
+  const __m256i bottom = _mm256_blendv_epi8(middle, _mm256_shuffle_epi8(w.row2, pick), lower);
+  const __m256i weights = rowWeights(fx);
+  return columnBlend(rowBlend(top, weights), rowBlend(bottom, weights), fy);
+}
+
 // Whether the dword loads of a one-channel row stay in the plane: the lower row's dword
 // reaches two bytes past the right neighbour, which only the plane's last row near its
 // end cannot give. The offsets grow with the floors of the positions, so the largest
@@ -235,9 +298,63 @@ STELMAR_AVX2 void Row1_AVX2(const RowSource& s, uint8_t* out, int32_t count, Int
     Row1_Chunked(s, out, count, p, step);
     return;
   }
-  Walk8 w = walk8(p, step);
   const __m256i stride = _mm256_set1_epi32(s.stride);
   int32_t k = 0;
+  if (windowsFitRow(step)) {
+    const __m256i sx = _mm256_set1_epi32(step.x);
+    const __m256i sy = _mm256_set1_epi32(step.y);
+    const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m256i second = _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15);
+    __m256i x0 = _mm256_add_epi32(_mm256_set1_epi32(p.x), _mm256_mullo_epi32(first, sx));
+    __m256i y0 = _mm256_add_epi32(_mm256_set1_epi32(p.y), _mm256_mullo_epi32(first, sy));
+    __m256i x1 = _mm256_add_epi32(_mm256_set1_epi32(p.x), _mm256_mullo_epi32(second, sx));
+    __m256i y1 = _mm256_add_epi32(_mm256_set1_epi32(p.y), _mm256_mullo_epi32(second, sy));
+    const __m256i sx16 = _mm256_set1_epi32(times(16, step.x));
+    const __m256i sy16 = _mm256_set1_epi32(times(16, step.y));
+    const int64_t windowEnd = s.readable - 2 * static_cast<int64_t>(s.stride) - 16;
+    for (; k + 16 <= count; k += 16) {
+      // The least floors of each half: its first or its last pixel, the positions being
+      // linear in k.
+      const __m256i xi0 = _mm256_srli_epi32(x0, 16);
+      const __m256i xi1 = _mm256_srli_epi32(x1, 16);
+      const __m256i yi0 = _mm256_srli_epi32(y0, 16);
+      const __m256i yi1 = _mm256_srli_epi32(y1, 16);
+      const __m256i cx = _mm256_min_epi32(_mm256_shuffle_epi32(xi0, 0x00), _mm256_shuffle_epi32(xi1, 0xFF));
+      const __m256i cy = _mm256_min_epi32(_mm256_shuffle_epi32(yi0, 0x00), _mm256_shuffle_epi32(yi1, 0xFF));
+      const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(cy, stride), cx);
+      const int32_t lowOffset = _mm256_cvtsi256_si32(offset);
+      const int32_t highOffset = _mm256_extract_epi32(offset, 4);
+      __m256i r0, r1;
+      if (std::max(lowOffset, highOffset) <= windowEnd) {
+        const uint8_t* lo = s.data + lowOffset;
+        const uint8_t* hi = s.data + highOffset;
+        const ptrdiff_t st = s.stride;
+        Windows w;
+        w.row0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi), reinterpret_cast<const __m128i*>(lo));
+        w.row1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + st),
+                                     reinterpret_cast<const __m128i*>(lo + st));
+        w.row2 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + 2 * st),
+                                     reinterpret_cast<const __m128i*>(lo + 2 * st));
+        w.column = cx;
+        w.row = cy;
+        r0 = sampleWindow1x8(w, x0, y0);
+        r1 = sampleWindow1x8(w, x1, y1);
+      } else {
+        Walk8 g0{x0, y0, sx16, sy16};
+        Walk8 g1{x1, y1, sx16, sy16};
+        r0 = sample1x8(s, g0, stride);
+        r1 = sample1x8(s, g1, stride);
+      }
+      const __m256i words = _mm256_packus_epi32(r0, r1);  // pixels 0-7 | 8-15
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(bytes));
+      x0 = _mm256_add_epi32(x0, sx16);
+      y0 = _mm256_add_epi32(y0, sy16);
+      x1 = _mm256_add_epi32(x1, sx16);
+      y1 = _mm256_add_epi32(y1, sy16);
+    }
+  }
+  Walk8 w = walk8(rowPosition(p, step, k), step);
   for (; k + 16 <= count; k += 16) {
     const __m256i r0 = sample1x8(s, w, stride);
     const __m256i r1 = sample1x8(s, w, stride);
