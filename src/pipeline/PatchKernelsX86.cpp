@@ -116,17 +116,8 @@ STELMAR_SSE41 inline __m128i sample2x4(const RowSource& s, Walk4& w) {
   return _mm_or_si128(u, _mm_slli_epi32(v, 8));
 }
 
-// ---- AVX2: eight pixels a vector, each source row's pair of samples one gathered dword
-
-STELMAR_AVX2 inline __m256i blend8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx, __m256i fy) {
-  const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(fx, _mm256_sub_epi32(b, a)));
-  const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(c, 16), _mm256_mullo_epi32(fx, _mm256_sub_epi32(d, c)));
-  const __m256i diff = _mm256_sub_epi32(bottom, top);
-  const __m256i high = _mm256_mullo_epi32(fy, _mm256_srai_epi32(diff, 16));
-  const __m256i low = _mm256_mulhi_epu16(fy, _mm256_and_si256(diff, _mm256_set1_epi32(0xFFFF)));
-  return _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_add_epi32(top, high), _mm256_add_epi32(low, _mm256_set1_epi32(0x8000))), 16);
-}
+// ---- AVX2: eight pixels a vector, each source row's samples picked from a window or
+// gathered as one dword
 
 struct Walk8 {
   __m256i x;
@@ -167,26 +158,6 @@ STELMAR_AVX2 inline Samples8 gather8(const RowSource& s, Walk8& w, __m256i strid
   return r;
 }
 
-STELMAR_AVX2 inline __m256i sample1x8(const RowSource& s, Walk8& w, __m256i stride) {
-  const Samples8 g = gather8<1>(s, w, stride);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  return blend8(_mm256_and_si256(g.top, bytes), _mm256_and_si256(_mm256_srli_epi32(g.top, 8), bytes),
-                _mm256_and_si256(g.bottom, bytes), _mm256_and_si256(_mm256_srli_epi32(g.bottom, 8), bytes), g.fx,
-                g.fy);
-}
-
-STELMAR_AVX2 inline __m256i sample2x8(const RowSource& s, Walk8& w, __m256i stride) {
-  const Samples8 g = gather8<2>(s, w, stride);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i u =
-      blend8(_mm256_and_si256(g.top, bytes), _mm256_and_si256(_mm256_srli_epi32(g.top, 16), bytes),
-             _mm256_and_si256(g.bottom, bytes), _mm256_and_si256(_mm256_srli_epi32(g.bottom, 16), bytes), g.fx, g.fy);
-  const __m256i v = blend8(_mm256_and_si256(_mm256_srli_epi32(g.top, 8), bytes), _mm256_srli_epi32(g.top, 24),
-                           _mm256_and_si256(_mm256_srli_epi32(g.bottom, 8), bytes), _mm256_srli_epi32(g.bottom, 24),
-                           g.fx, g.fy);
-  return _mm256_or_si256(u, _mm256_slli_epi32(v, 8));
-}
-
 // One-channel rows whose samples lie close together (as a warp's do) read them from
 // 16-byte windows instead of gathering: each half of a 256-bit vector serves eight
 // pixels, whose samples lie in three source rows from the window's corner at the least
@@ -201,12 +172,13 @@ struct Windows {
   __m256i row;
 };
 
-// Whether every block of eight pixels of the row fits its window: at most 14 columns
-// between its floors (15 bytes with the right neighbour) and one row.
+// Whether every block of eight pixels of the row fits its window: floors that step by
+// less than 2 columns a pixel lie at most 14 columns apart over seven steps (15 bytes
+// with the right neighbour), and by at most 1/7 row, at most one row apart.
 bool windowsFitRow(IntPoint2D step) {
   const int64_t sx = step.x;
   const int64_t sy = step.y;
-  return 7 * std::abs(sx) <= 13 * 65536 && 7 * std::abs(sy) < 65536;
+  return 7 * std::abs(sx) < 14 * 65536 && 7 * std::abs(sy) <= 65536;
 }
 
 // The row blend of samples a, b held as bytes (a, b, a, b) in each lane, by pmaddubsw and
@@ -232,6 +204,31 @@ STELMAR_AVX2 inline __m256i columnBlend(__m256i top, __m256i bottom, __m256i fy)
       _mm256_add_epi32(_mm256_add_epi32(top, high), _mm256_add_epi32(low, _mm256_set1_epi32(0x8000))), 16);
 }
 
+// Pixels that gathered their dwords: (a, b) are the low two bytes, (u, v) of both
+// samples all four.
+STELMAR_AVX2 inline __m256i sample1x8(const RowSource& s, Walk8& w, __m256i stride) {
+  const Samples8 g = gather8<1>(s, w, stride);
+  const __m256i pairs = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8,
+                                         9, 8, 9, 12, 13, 12, 13);
+  const __m256i weights = rowWeights(g.fx);
+  return columnBlend(rowBlend(_mm256_shuffle_epi8(g.top, pairs), weights),
+                     rowBlend(_mm256_shuffle_epi8(g.bottom, pairs), weights), g.fy);
+}
+
+// Eight pixels' (u, v) as u | v << 8 in each lane.
+STELMAR_AVX2 inline __m256i sample2x8(const RowSource& s, Walk8& w, __m256i stride) {
+  const Samples8 g = gather8<2>(s, w, stride);
+  const __m256i us = _mm256_setr_epi8(0, 2, 0, 2, 4, 6, 4, 6, 8, 10, 8, 10, 12, 14, 12, 14, 0, 2, 0, 2, 4, 6, 4, 6, 8,
+                                      10, 8, 10, 12, 14, 12, 14);
+  const __m256i vs = _mm256_add_epi8(us, _mm256_set1_epi8(1));
+  const __m256i weights = rowWeights(g.fx);
+  const __m256i u = columnBlend(rowBlend(_mm256_shuffle_epi8(g.top, us), weights),
+                                rowBlend(_mm256_shuffle_epi8(g.bottom, us), weights), g.fy);
+  const __m256i v = columnBlend(rowBlend(_mm256_shuffle_epi8(g.top, vs), weights),
+                                rowBlend(_mm256_shuffle_epi8(g.bottom, vs), weights), g.fy);
+  return _mm256_or_si256(u, _mm256_slli_epi32(v, 8));
+}
+
 STELMAR_AVX2 inline __m256i sampleWindow1x8(const Windows& w, __m256i x, __m256i y) {
   const __m256i fx = _mm256_and_si256(x, _mm256_set1_epi32(0xFFFF));
   const __m256i fy = _mm256_and_si256(y, _mm256_set1_epi32(0xFFFF));
@@ -247,6 +244,74 @@ STELMAR_AVX2 inline __m256i sampleWindow1x8(const Windows& w, __m256i x, __m256i
   const __m256i bottom = _mm256_blendv_epi8(middle, _mm256_shuffle_epi8(w.row2, pick), lower);
   const __m256i weights = rowWeights(fx);
   return columnBlend(rowBlend(top, weights), rowBlend(bottom, weights), fy);
+}
+
+// Two-channel rows take their windows per four pixels, one 128-bit half each: 16 bytes
+// hold eight (u, v) pairs, so the floors, stepping by less than 2 columns a pixel, lie at
+// most 6 columns apart over three steps (7 pairs with the right neighbours), and by at
+// most 1/3 row, at most one row apart.
+bool windowsFitRow2(IntPoint2D step) {
+  const int64_t sx = step.x;
+  const int64_t sy = step.y;
+  return 3 * std::abs(sx) < 6 * 65536 && 3 * std::abs(sy) <= 65536;
+}
+
+STELMAR_AVX2 inline __m256i sampleWindow2x8(const Windows& w, __m256i x, __m256i y) {
+  const __m256i fx = _mm256_and_si256(x, _mm256_set1_epi32(0xFFFF));
+  const __m256i fy = _mm256_and_si256(y, _mm256_set1_epi32(0xFFFF));
+  const __m256i column = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srli_epi32(x, 16), w.column), 1);
+  // Each dword's byte index j of u spread to the bytes j, j + 2, j, j + 2; v one further.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8,
+                                          8, 8, 8, 12, 12, 12, 12);
+  const __m256i pickU = _mm256_add_epi8(_mm256_shuffle_epi8(column, spread), _mm256_set1_epi32(0x02000200));
+  const __m256i pickV = _mm256_add_epi8(pickU, _mm256_set1_epi8(1));
+  const __m256i lower = _mm256_sub_epi32(w.row, _mm256_srli_epi32(y, 16));
+  const __m256i weights = rowWeights(fx);
+  const __m256i middleU = _mm256_shuffle_epi8(w.row1, pickU);
+  const __m256i middleV = _mm256_shuffle_epi8(w.row1, pickV);
+  const __m256i u =
+      columnBlend(rowBlend(_mm256_blendv_epi8(_mm256_shuffle_epi8(w.row0, pickU), middleU, lower), weights),
+                  rowBlend(_mm256_blendv_epi8(middleU, _mm256_shuffle_epi8(w.row2, pickU), lower), weights), fy);
+  const __m256i v =
+      columnBlend(rowBlend(_mm256_blendv_epi8(_mm256_shuffle_epi8(w.row0, pickV), middleV, lower), weights),
+                  rowBlend(_mm256_blendv_epi8(middleV, _mm256_shuffle_epi8(w.row2, pickV), lower), weights), fy);
+  return _mm256_or_si256(u, _mm256_slli_epi32(v, 8));
+}
+
+// The three rows of windows at the given byte offsets of each half.
+STELMAR_AVX2 inline Windows loadWindows(const RowSource& s, __m256i offset, __m256i column, __m256i row) {
+  const uint8_t* lo = s.data + _mm256_cvtsi256_si32(offset);
+  const uint8_t* hi = s.data + _mm256_extract_epi32(offset, 4);
+  const ptrdiff_t st = s.stride;
+  Windows w;
+  w.row0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi), reinterpret_cast<const __m128i*>(lo));
+  w.row1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + st), reinterpret_cast<const __m128i*>(lo + st));
+  w.row2 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + 2 * st),
+                               reinterpret_cast<const __m128i*>(lo + 2 * st));
+  w.column = column;
+  w.row = row;
+  return w;
+}
+
+// Whether both halves' windows lie in the plane: their three rows of 16 bytes.
+STELMAR_AVX2 inline bool windowsInPlane(const RowSource& s, __m256i offset) {
+  const int64_t last = std::max(_mm256_cvtsi256_si32(offset), _mm256_extract_epi32(offset, 4));
+  return last + 2 * static_cast<int64_t>(s.stride) + 16 <= s.readable;
+}
+
+// Eight pixels of a two-channel row, from windows where they lie in the plane, else
+// gathered; steps the walk on.
+STELMAR_AVX2 inline __m256i block2x8(const RowSource& s, Walk8& w, __m256i stride) {
+  const __m256i xi = _mm256_srli_epi32(w.x, 16);
+  const __m256i yi = _mm256_srli_epi32(w.y, 16);
+  const __m256i cx = _mm256_min_epi32(_mm256_shuffle_epi32(xi, 0x00), _mm256_shuffle_epi32(xi, 0xFF));
+  const __m256i cy = _mm256_min_epi32(_mm256_shuffle_epi32(yi, 0x00), _mm256_shuffle_epi32(yi, 0xFF));
+  const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(cy, stride), _mm256_slli_epi32(cx, 1));
+  if (!windowsInPlane(s, offset)) return sample2x8(s, w, stride);
+  const __m256i r = sampleWindow2x8(loadWindows(s, offset, cx, cy), w.x, w.y);
+  w.x = _mm256_add_epi32(w.x, w.stepX);
+  w.y = _mm256_add_epi32(w.y, w.stepY);
+  return r;
 }
 
 // Whether the dword loads of a one-channel row stay in the plane: the lower row's dword
@@ -311,7 +376,6 @@ STELMAR_AVX2 void Row1_AVX2(const RowSource& s, uint8_t* out, int32_t count, Int
     __m256i y1 = _mm256_add_epi32(_mm256_set1_epi32(p.y), _mm256_mullo_epi32(second, sy));
     const __m256i sx16 = _mm256_set1_epi32(times(16, step.x));
     const __m256i sy16 = _mm256_set1_epi32(times(16, step.y));
-    const int64_t windowEnd = s.readable - 2 * static_cast<int64_t>(s.stride) - 16;
     for (; k + 16 <= count; k += 16) {
       // The least floors of each half: its first or its last pixel, the positions being
       // linear in k.
@@ -322,21 +386,9 @@ STELMAR_AVX2 void Row1_AVX2(const RowSource& s, uint8_t* out, int32_t count, Int
       const __m256i cx = _mm256_min_epi32(_mm256_shuffle_epi32(xi0, 0x00), _mm256_shuffle_epi32(xi1, 0xFF));
       const __m256i cy = _mm256_min_epi32(_mm256_shuffle_epi32(yi0, 0x00), _mm256_shuffle_epi32(yi1, 0xFF));
       const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(cy, stride), cx);
-      const int32_t lowOffset = _mm256_cvtsi256_si32(offset);
-      const int32_t highOffset = _mm256_extract_epi32(offset, 4);
       __m256i r0, r1;
-      if (std::max(lowOffset, highOffset) <= windowEnd) {
-        const uint8_t* lo = s.data + lowOffset;
-        const uint8_t* hi = s.data + highOffset;
-        const ptrdiff_t st = s.stride;
-        Windows w;
-        w.row0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi), reinterpret_cast<const __m128i*>(lo));
-        w.row1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + st),
-                                     reinterpret_cast<const __m128i*>(lo + st));
-        w.row2 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + 2 * st),
-                                     reinterpret_cast<const __m128i*>(lo + 2 * st));
-        w.column = cx;
-        w.row = cy;
+      if (windowsInPlane(s, offset)) {
+        const Windows w = loadWindows(s, offset, cx, cy);
         r0 = sampleWindow1x8(w, x0, y0);
         r1 = sampleWindow1x8(w, x1, y1);
       } else {
@@ -376,23 +428,24 @@ STELMAR_AVX2 void Row1_AVX2(const RowSource& s, uint8_t* out, int32_t count, Int
 }
 
 STELMAR_AVX2 void Row2_AVX2(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
-  // A pixel's dword is exactly its (u, v) and its right neighbour's, so every load stays
-  // in the plane.
+  // A pixel's dword is exactly its (u, v) and its right neighbour's, so every gather
+  // stays in the plane.
   if (!s.wide) {
     Row2_Chunked(s, out, count, p, step);
     return;
   }
   Walk8 w = walk8(p, step);
   const __m256i stride = _mm256_set1_epi32(s.stride);
+  const bool windows = windowsFitRow2(step);
   int32_t k = 0;
   for (; k + 16 <= count; k += 16) {
-    const __m256i r0 = sample2x8(s, w, stride);
-    const __m256i r1 = sample2x8(s, w, stride);
+    const __m256i r0 = windows ? block2x8(s, w, stride) : sample2x8(s, w, stride);
+    const __m256i r1 = windows ? block2x8(s, w, stride) : sample2x8(s, w, stride);
     const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(r0, r1), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), words);
   }
   if (k + 8 <= count) {
-    const __m256i r0 = sample2x8(s, w, stride);
+    const __m256i r0 = windows ? block2x8(s, w, stride) : sample2x8(s, w, stride);
     const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(r0, r0), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm256_castsi256_si128(words));
     k += 8;

@@ -191,7 +191,21 @@ TEST(PatchKernels, EveryVariantMatchesTheDefinitionOnWideRowsAtThePlaneEnd) {
           {{w / 2, h / 2}, {w / 2 + 70000, h / 2}, {w / 2, h / 2 + 9000}, {w, h}},  // magnified
       };
       for (const int32_t boxWidth : test::kernelWidths()) {
-        for (const PatchCorners& corners : walks) {
+        // Rows that step just within what a vector row's windows hold (under 2 columns a
+        // pixel, 1/7 row for one channel and 1/3 for two) and just beyond it.
+        const auto squeezed = [boxWidth](int32_t sx, int32_t sy) {
+          const IntPoint2D start{32768, 32768};
+          const IntPoint2D end{32768 + boxWidth * sx, 32768 + boxWidth * sy};
+          return PatchCorners{start, end, {start.x, start.y + 2 * 65536}, {end.x, end.y + 2 * 65536}};
+        };
+        std::vector<PatchCorners> all(std::begin(walks), std::end(walks));
+        if (boxWidth < 1000) {
+          for (const IntPoint2D step : {IntPoint2D{131071, 9362}, IntPoint2D{131071, 21845}, IntPoint2D{137626, 0},
+                                        IntPoint2D{65536, 14000}, IntPoint2D{65536, 30000}}) {
+            all.push_back(squeezed(step.x, step.y));
+          }
+        }
+        for (const PatchCorners& corners : all) {
           SCOPED_TRACE(::testing::Message() << channels << " channels, " << shape.name << ", box width " << boxWidth
                                             << ", corners " << corners.p00.x << " " << corners.p00.y);
           Plane expected = makePlane(boxWidth + 3, 6, channels, 2, 1, random);
