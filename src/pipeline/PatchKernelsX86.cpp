@@ -42,11 +42,23 @@ inline uint32_t load32(const uint8_t* p) {
   return v;
 }
 
-// ---- SSE4.1: four pixels a vector, their samples loaded one by one ----------------
+// ---- SSE4.1: four pixels a vector, their samples picked from windows or loaded one by one
 
-STELMAR_SSE41 inline __m128i blend4(__m128i a, __m128i b, __m128i c, __m128i d, __m128i fx, __m128i fy) {
-  const __m128i top = _mm_add_epi32(_mm_slli_epi32(a, 16), _mm_mullo_epi32(fx, _mm_sub_epi32(b, a)));
-  const __m128i bottom = _mm_add_epi32(_mm_slli_epi32(c, 16), _mm_mullo_epi32(fx, _mm_sub_epi32(d, c)));
+// The row blend of samples a, b held as bytes (a, b, a, b) in each lane, by pmaddubsw and
+// pmaddwd: 2^16 a + fx (b - a) = 2^15 (a + b) + (fx - 2^15) (b - a), whose words
+// -(a + b), b - a and -2^15, fx - 2^15 are all signed 16-bit values; weights holds the
+// latter pair (see rowWeights4).
+STELMAR_SSE41 inline __m128i rowBlend4(__m128i pairs, __m128i weights) {
+  const __m128i signs = _mm_set1_epi32(0x01FFFFFF);  // bytes -1, -1, -1, 1
+  return _mm_madd_epi16(_mm_maddubs_epi16(pairs, signs), weights);
+}
+
+STELMAR_SSE41 inline __m128i rowWeights4(__m128i fx) {
+  return _mm_or_si128(_mm_slli_epi32(_mm_xor_si128(fx, _mm_set1_epi32(0x8000)), 16), _mm_set1_epi32(0x8000));
+}
+
+// The column blend of the row blends top and bottom, rounded (see the top of the file).
+STELMAR_SSE41 inline __m128i columnBlend4(__m128i top, __m128i bottom, __m128i fy) {
   const __m128i diff = _mm_sub_epi32(bottom, top);
   const __m128i high = _mm_mullo_epi32(fy, _mm_srai_epi32(diff, 16));
   const __m128i low = _mm_mulhi_epu16(fy, _mm_and_si128(diff, _mm_set1_epi32(0xFFFF)));
@@ -98,21 +110,89 @@ STELMAR_SSE41 inline Samples4 load4(const RowSource& s, Walk4& w) {
 
 STELMAR_SSE41 inline __m128i sample1x4(const RowSource& s, Walk4& w) {
   const Samples4 g = load4<1>(s, w);
-  const __m128i bytes = _mm_set1_epi32(0xFF);
-  return blend4(_mm_and_si128(g.top, bytes), _mm_srli_epi32(g.top, 8), _mm_and_si128(g.bottom, bytes),
-                _mm_srli_epi32(g.bottom, 8), g.fx, g.fy);
+  const __m128i pairs = _mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+  const __m128i weights = rowWeights4(g.fx);
+  return columnBlend4(rowBlend4(_mm_shuffle_epi8(g.top, pairs), weights),
+                      rowBlend4(_mm_shuffle_epi8(g.bottom, pairs), weights), g.fy);
 }
 
 // Four pixels' (u, v) as u | v << 8 in each lane.
 STELMAR_SSE41 inline __m128i sample2x4(const RowSource& s, Walk4& w) {
   const Samples4 g = load4<2>(s, w);
-  const __m128i bytes = _mm_set1_epi32(0xFF);
-  const __m128i u = blend4(_mm_and_si128(g.top, bytes), _mm_and_si128(_mm_srli_epi32(g.top, 16), bytes),
-                           _mm_and_si128(g.bottom, bytes), _mm_and_si128(_mm_srli_epi32(g.bottom, 16), bytes), g.fx,
-                           g.fy);
-  const __m128i v = blend4(_mm_and_si128(_mm_srli_epi32(g.top, 8), bytes), _mm_srli_epi32(g.top, 24),
-                           _mm_and_si128(_mm_srli_epi32(g.bottom, 8), bytes), _mm_srli_epi32(g.bottom, 24), g.fx,
-                           g.fy);
+  const __m128i us = _mm_setr_epi8(0, 2, 0, 2, 4, 6, 4, 6, 8, 10, 8, 10, 12, 14, 12, 14);
+  const __m128i vs = _mm_add_epi8(us, _mm_set1_epi8(1));
+  const __m128i weights = rowWeights4(g.fx);
+  const __m128i u = columnBlend4(rowBlend4(_mm_shuffle_epi8(g.top, us), weights),
+                                 rowBlend4(_mm_shuffle_epi8(g.bottom, us), weights), g.fy);
+  const __m128i v = columnBlend4(rowBlend4(_mm_shuffle_epi8(g.top, vs), weights),
+                                 rowBlend4(_mm_shuffle_epi8(g.bottom, vs), weights), g.fy);
+  return _mm_or_si128(u, _mm_slli_epi32(v, 8));
+}
+
+// Windows as the AVX2 rows below take them, one 16-byte window a vector pair (one
+// channel, eight pixels) or a vector (two channels, four pixels).
+struct Windows4 {
+  __m128i row0;
+  __m128i row1;
+  __m128i row2;
+  __m128i column;
+  __m128i row;
+};
+
+// The windows of the pixels whose least floors are the lanes of column and row, or
+// false where they would reach past the plane.
+template <int32_t Channels>
+STELMAR_SSE41 inline bool loadWindows4(const RowSource& s, __m128i column, __m128i row, Windows4* w) {
+  const int64_t offset =
+      static_cast<int64_t>(_mm_cvtsi128_si32(row)) * s.stride + Channels * static_cast<int64_t>(_mm_cvtsi128_si32(column));
+  const int64_t st = s.stride;
+  if (offset + 2 * st + 16 > s.readable) return false;
+  const uint8_t* at = s.data + offset;
+  w->row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  w->row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + st));
+  w->row2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * st));
+  w->column = column;
+  w->row = row;
+  return true;
+}
+
+// The least floor of a vector pair's pixels: the first's lane 0 or the second's lane 3.
+STELMAR_SSE41 inline __m128i leastFloor(__m128i first, __m128i last) {
+  return _mm_min_epi32(_mm_shuffle_epi32(_mm_srli_epi32(first, 16), 0x00),
+                       _mm_shuffle_epi32(_mm_srli_epi32(last, 16), 0xFF));
+}
+
+STELMAR_SSE41 inline __m128i sampleWindow1x4(const Windows4& w, __m128i x, __m128i y) {
+  const __m128i fx = _mm_and_si128(x, _mm_set1_epi32(0xFFFF));
+  const __m128i fy = _mm_and_si128(y, _mm_set1_epi32(0xFFFF));
+  const __m128i column = _mm_sub_epi32(_mm_srli_epi32(x, 16), w.column);
+  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(column, spread), _mm_set1_epi32(0x01000100));
+  const __m128i lower = _mm_sub_epi32(w.row, _mm_srli_epi32(y, 16));
+  const __m128i middle = _mm_shuffle_epi8(w.row1, pick);
+  const __m128i top = _mm_blendv_epi8(_mm_shuffle_epi8(w.row0, pick), middle, lower);
+  const __m128i bottom = _mm_blendv_epi8(middle, _mm_shuffle_epi8(w.row2, pick), lower);
+  const __m128i weights = rowWeights4(fx);
+  return columnBlend4(rowBlend4(top, weights), rowBlend4(bottom, weights), fy);
+}
+
+STELMAR_SSE41 inline __m128i sampleWindow2x4(const Windows4& w, __m128i x, __m128i y) {
+  const __m128i fx = _mm_and_si128(x, _mm_set1_epi32(0xFFFF));
+  const __m128i fy = _mm_and_si128(y, _mm_set1_epi32(0xFFFF));
+  const __m128i column = _mm_slli_epi32(_mm_sub_epi32(_mm_srli_epi32(x, 16), w.column), 1);
+  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m128i pickU = _mm_add_epi8(_mm_shuffle_epi8(column, spread), _mm_set1_epi32(0x02000200));
+  const __m128i pickV = _mm_add_epi8(pickU, _mm_set1_epi8(1));
+  const __m128i lower = _mm_sub_epi32(w.row, _mm_srli_epi32(y, 16));
+  const __m128i weights = rowWeights4(fx);
+  const __m128i middleU = _mm_shuffle_epi8(w.row1, pickU);
+  const __m128i middleV = _mm_shuffle_epi8(w.row1, pickV);
+  const __m128i u = columnBlend4(rowBlend4(_mm_blendv_epi8(_mm_shuffle_epi8(w.row0, pickU), middleU, lower), weights),
+                                 rowBlend4(_mm_blendv_epi8(middleU, _mm_shuffle_epi8(w.row2, pickU), lower), weights),
+                                 fy);
+  const __m128i v = columnBlend4(rowBlend4(_mm_blendv_epi8(_mm_shuffle_epi8(w.row0, pickV), middleV, lower), weights),
+                                 rowBlend4(_mm_blendv_epi8(middleV, _mm_shuffle_epi8(w.row2, pickV), lower), weights),
+                                 fy);
   return _mm_or_si128(u, _mm_slli_epi32(v, 8));
 }
 
@@ -333,14 +413,37 @@ STELMAR_SSE41 void Row1_SSE41(const RowSource& s, uint8_t* out, int32_t count, I
     return;
   }
   Walk4 w = walk4(p, step);
+  const bool windows = windowsFitRow(step);
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    const __m128i r0 = sample1x4(s, w);
-    const __m128i r1 = sample1x4(s, w);
+    __m128i r0, r1;
+    const __m128i x1 = _mm_add_epi32(w.x, w.stepX);
+    const __m128i y1 = _mm_add_epi32(w.y, w.stepY);
+    Windows4 window;
+    if (windows && loadWindows4<1>(s, leastFloor(w.x, x1), leastFloor(w.y, y1), &window)) {
+      r0 = sampleWindow1x4(window, w.x, w.y);
+      r1 = sampleWindow1x4(window, x1, y1);
+      w.x = _mm_add_epi32(x1, w.stepX);
+      w.y = _mm_add_epi32(y1, w.stepY);
+    } else {
+      r0 = sample1x4(s, w);
+      r1 = sample1x4(s, w);
+    }
     const __m128i words = _mm_packus_epi32(r0, r1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
   }
   if (k < count) Row1_Chunked(s, out + k, count - k, rowPosition(p, step, k), step);
+}
+
+// Four pixels of a two-channel row, from a window where it lies in the plane, else
+// loaded one by one; steps the walk on.
+STELMAR_SSE41 inline __m128i block2x4(const RowSource& s, Walk4& w, bool windows) {
+  Windows4 window;
+  if (!windows || !loadWindows4<2>(s, leastFloor(w.x, w.x), leastFloor(w.y, w.y), &window)) return sample2x4(s, w);
+  const __m128i r = sampleWindow2x4(window, w.x, w.y);
+  w.x = _mm_add_epi32(w.x, w.stepX);
+  w.y = _mm_add_epi32(w.y, w.stepY);
+  return r;
 }
 
 STELMAR_SSE41 void Row2_SSE41(const RowSource& s, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step) {
@@ -349,10 +452,11 @@ STELMAR_SSE41 void Row2_SSE41(const RowSource& s, uint8_t* out, int32_t count, I
     return;
   }
   Walk4 w = walk4(p, step);
+  const bool windows = windowsFitRow2(step);
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    const __m128i r0 = sample2x4(s, w);
-    const __m128i r1 = sample2x4(s, w);
+    const __m128i r0 = block2x4(s, w, windows);
+    const __m128i r1 = block2x4(s, w, windows);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_packus_epi32(r0, r1));
   }
   if (k < count) Row2_Chunked(s, out + 2 * k, count - k, rowPosition(p, step, k), step);
