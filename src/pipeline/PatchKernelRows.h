@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "geometry/Point2D.h"
 
@@ -61,6 +62,20 @@ bool cpuHasNeon();
 inline IntPoint2D rowPosition(IntPoint2D p, IntPoint2D step, int32_t k) {
   return IntPoint2D{static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step.x)),
                     static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(k) * static_cast<uint32_t>(step.y))};
+}
+
+// A sample pair as the vector rows load it one by one: two bytes (one channel) or four
+// (two), little end first.
+inline uint32_t load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 }  // namespace stelmar::patch_rows

@@ -11,7 +11,6 @@
 
 #ifdef STELMAR_PATCH_ROWS_ARM
 
-#include <cstring>
 
 #if defined(__aarch64__)
 #include <arm_neon.h>
@@ -29,18 +28,6 @@
 namespace stelmar::patch_rows {
 
 namespace {
-
-inline uint32_t load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 STELMAR_NEON inline uint32x4_t blend4(uint32x4_t a, uint32x4_t b, uint32x4_t c, uint32x4_t d, uint32x4_t fx,
                                       uint32x4_t fy) {

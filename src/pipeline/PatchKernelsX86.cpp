@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #define STELMAR_SSE41 __attribute__((target("sse4.1")))
 #define STELMAR_AVX2 __attribute__((target("avx2")))
@@ -28,18 +27,6 @@ namespace {
 // k times a step in the wrapping arithmetic of the positions.
 inline int32_t times(int32_t k, int32_t step) {
   return static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(step));
-}
-
-inline uint32_t load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
 }
 
 // ---- SSE4.1: four pixels a vector, their samples picked from windows or loaded one by one
