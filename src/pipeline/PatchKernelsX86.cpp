@@ -6,8 +6,9 @@
 // whole multiples of 2^16 and the dropped remainder stays below one unit of the result's
 // last place. With D = bottom - top (below 2^24 in size), floor(fy D / 2^16) is
 // fy (D >> 16) + ((fy (D & 0xFFFF)) >> 16): a product below 2^24 and the high half of a
-// 16 x 16-bit unsigned product (pmulhuw). The row blends a + fx (b - a) in 16.16 are
-// below 2^24 as they are. So the bytes are the reference's, with 32-bit multiplies only.
+// 16 x 16-bit unsigned product (pmulhuw). The row blends 2^16 a + fx (b - a) are below
+// 2^24 and come out of pmaddubsw and pmaddwd whole (rowBlend4). So the bytes are the
+// reference's, and no product needs 64 bits.
 #include "pipeline/PatchKernelRows.h"
 
 #ifdef STELMAR_PATCH_ROWS_X86
@@ -248,10 +249,7 @@ bool windowsFitRow(IntPoint2D step) {
   return 7 * std::abs(sx) < 14 * 65536 && 7 * std::abs(sy) <= 65536;
 }
 
-// The row blend of samples a, b held as bytes (a, b, a, b) in each lane, by pmaddubsw and
-// pmaddwd: 2^16 a + fx (b - a) = 2^15 (a + b) + (fx - 2^15) (b - a), whose words
-// -(a + b), b - a and -2^15, fx - 2^15 are all signed 16-bit values; weights holds the
-// latter pair (see rowWeights).
+// rowBlend4, rowWeights4 and columnBlend4 over eight lanes.
 STELMAR_AVX2 inline __m256i rowBlend(__m256i pairs, __m256i weights) {
   const __m256i signs = _mm256_set1_epi32(0x01FFFFFF);  // bytes -1, -1, -1, 1
   return _mm256_madd_epi16(_mm256_maddubs_epi16(pairs, signs), weights);
@@ -262,7 +260,6 @@ STELMAR_AVX2 inline __m256i rowWeights(__m256i fx) {
                          _mm256_set1_epi32(0x8000));
 }
 
-// The column blend of the row blends top and bottom, rounded (see the top of the file).
 STELMAR_AVX2 inline __m256i columnBlend(__m256i top, __m256i bottom, __m256i fy) {
   const __m256i diff = _mm256_sub_epi32(bottom, top);
   const __m256i high = _mm256_mullo_epi32(fy, _mm256_srai_epi32(diff, 16));
