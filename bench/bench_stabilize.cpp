@@ -197,13 +197,9 @@ void BM_VidStab_Ffmpeg(benchmark::State& state) {
   if (std::system(("rm -rf " + dir).c_str()) != 0) std::fprintf(stderr, "bench_stabilize: %s stays\n", dir.c_str());
   const double n = static_cast<double>(state.iterations()) * frames;
   if (detectSeconds > 0.0 && transformSeconds > 0.0) {
-    double* fps = gVidStabFps[threads == 1 ? 0 : 1];
-    fps[0] = n / detectSeconds;
-    fps[1] = n / transformSeconds;
-    fps[2] = n / (detectSeconds + transformSeconds);
-    state.counters["detect_fps"] = fps[0];
-    state.counters["transform_fps"] = fps[1];
-    state.counters["fps"] = fps[2];
+    state.counters["detect_fps"] = n / detectSeconds;
+    state.counters["transform_fps"] = n / transformSeconds;
+    state.counters["fps"] = n / (detectSeconds + transformSeconds);
   }
 }
 // One iteration is a clip of 240 frames through both passes; the time is per frame.
@@ -230,6 +226,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (name.find("BM_GyroStabilize_CApi/latency:0") == 0) gFps[0] = fps->second;
       if (name.find("BM_GyroStabilize_CApi/latency:30") == 0) gFps[1] = fps->second;
       if (name.find("BM_CpuWarpAlone") == 0) gWarpFps = fps->second;
+      if (name.find("BM_VidStab_Ffmpeg/threads:") == 0) {
+        double* vidStab = gVidStabFps[name.find("BM_VidStab_Ffmpeg/threads:1/") == 0 ? 0 : 1];
+        vidStab[0] = run.counters.at("detect_fps");
+        vidStab[1] = run.counters.at("transform_fps");
+        vidStab[2] = fps->second;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
