@@ -177,17 +177,18 @@ TEST_F(InputTest, RenderTargetsAreRetainedByTheInput) {
 }
 
 // A frame whose setters were given unusable values is processed with the values kept:
-// through the default settings (render mode 0), the same crop region and the same
-// picture as a frame that never got them. Before, a NaN focal length gave the crop
-// region (32, 24, 0, 0) and an output of luma 16 only.
-TEST(InputRefusalTest, AFrameKeepsItsPictureAfterARefusedValue) {
+// the same crop region and the same picture as a frame that never got them. Before, a
+// NaN focal length gave the crop region (32, 24, 0, 0) and an output of luma 16 only.
+void expectRefusedValuesKeepThePicture(int32_t renderMode) {
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
   std::vector<uint8_t> frame(kWidth * kHeight * 3 / 2, 128);
   for (int i = 0; i < kWidth * kHeight; ++i) frame[static_cast<size_t>(i)] = static_cast<uint8_t>(16 + (i * 7) % 200);
   stelmar_image* image = stelmar_raster_yuv_420_semiplanar_new(kWidth, kHeight, kWidth, frame.data(),
                                                                frame.data() + kWidth * kHeight);
-  stelmar_context* context = stelmar_context_new(stelmar_settings_new());
+  stelmar_settings* settings = stelmar_settings_new();
+  stelmar_settings_set_render_mode(settings, renderMode);
+  stelmar_context* context = stelmar_context_new(settings);
   ASSERT_NE(context, nullptr);
   stelmar_context_start(context);
   struct Output {
@@ -226,6 +227,11 @@ TEST(InputRefusalTest, AFrameKeepsItsPictureAfterARefusedValue) {
   stelmar_context_free(context);
   stelmar_image_free(image);
 }
+
+TEST(InputRefusalTest, AFrameKeepsItsPictureAfterARefusedValue) { expectRefusedValuesKeepThePicture(4); }
+
+// The default settings' render mode.
+TEST(InputRefusalTest, AFrameKeepsItsPictureAfterARefusedValueInOpenGL) { expectRefusedValuesKeepThePicture(0); }
 
 TEST(InputLifetimeTest, ImageMayBeFreedBeforeTheInput) {
   std::vector<uint8_t> luma(16 * 16), chroma(16 * 8);

@@ -122,10 +122,12 @@ class Host {
   intptr_t identity_ = 100;
 };
 
-const ModeCase kModes[] = {
+const ModeCase kOpenGLModes[] = {
     {0, TargetKind::raster, "mode 0, raster target"},
     {3, TargetKind::graphicBuffer, "mode 3, graphic-buffer target"},
     {3, TargetKind::raster, "mode 3, raster target"},
+};
+const ModeCase kCpuModes[] = {
     {4, TargetKind::raster, "mode 4, raster target"},
 };
 
@@ -138,8 +140,9 @@ const Shape kShapes[] = {
 // the region is the shown box scaled by 0.999 and truncated to whole pixels (up to a
 // pixel off), and the ramp gives the shown edges to about a tenth of a pixel. It lies
 // inside the input and is not empty.
-TEST(RenderTargetShape, CropRegionIsThePartOfTheInputTheTargetShows) {
-  for (const ModeCase& mode : kModes) {
+template <size_t N>
+void expectCropRegionsAreWhatTheTargetsShow(const ModeCase (&modes)[N]) {
+  for (const ModeCase& mode : modes) {
     SCOPED_TRACE(mode.name);
     Host host(mode);
     for (const Shape& shape : kShapes) {
@@ -178,6 +181,14 @@ TEST(RenderTargetShape, CropRegionIsThePartOfTheInputTheTargetShows) {
       EXPECT_NEAR(crop.left_top.y + crop.size.y, bottom, 1.5);
     }
   }
+}
+
+TEST(RenderTargetShape, CropRegionIsThePartOfTheInputTheTargetShows) {
+  expectCropRegionsAreWhatTheTargetsShow(kCpuModes);
+}
+
+TEST(RenderTargetShape, CropRegionIsThePartOfTheInputTheTargetShowsInOpenGL) {
+  expectCropRegionsAreWhatTheTargetsShow(kOpenGLModes);
 }
 
 }  // namespace
