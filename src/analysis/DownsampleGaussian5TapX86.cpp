@@ -7,14 +7,9 @@
 #include <cstring>
 #include <vector>
 
-// The region's functions, the lane templates' instances among them, get AVX2; clang
-// takes the region by its own pragma.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "analysis/KernelVariant.h"
+
+STELMAR_AVX2_REGION_BEGIN
 #include "analysis/DownsampleGaussian5TapLanes.h"
 
 namespace stelmar {
@@ -27,10 +22,6 @@ void downsampleGaussian5Tap_AVX2(const LumaLevel& source, const LumaTarget& targ
 
 }  // namespace stelmar
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+STELMAR_AVX2_REGION_END
 
 #endif

@@ -8,14 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-// The region's functions, the lane templates' instances among them, get AVX2; clang
-// takes the region by its own pragma.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "analysis/KernelVariant.h"
+
+STELMAR_AVX2_REGION_BEGIN
 #include "analysis/SegmentTestLanes.h"
 
 namespace stelmar {
@@ -29,10 +24,6 @@ int32_t SegmentTestRow_AVX2(const uint8_t* centre, int64_t stride, int32_t width
 
 }  // namespace stelmar
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+STELMAR_AVX2_REGION_END
 
 #endif

@@ -106,4 +106,15 @@ bool TextFileWriter::tryClose() {
   return !failed;
 }
 
+bool TextFileWriter::writeLinesAndClose(const std::vector<std::string>& lines) {
+  bool written = true;
+  for (const std::string& line : lines) {
+    written = tryWrite(line);
+    if (!written) break;
+  }
+  written = tryClose() && written;
+  if (!written) Debug::print(format("Couldn't write file: %s: %s", path_.c_str(), failure_.c_str()), 4);
+  return written;
+}
+
 }  // namespace stelmar

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace stelmar {
@@ -59,6 +60,11 @@ class TextFileWriter {
   bool tryWrite(std::string_view text);
   bool tryClose();
   const std::string& failure() const { return failure_; }
+  // Writes the lines and closes. A file that was created but did not take them all (a
+  // full or failing device) is incomplete on disk, which the caller must hear about
+  // rather than take it for the whole log: false, after a level-4 "Couldn't write
+  // file: <path>: <reason>".
+  bool writeLinesAndClose(const std::vector<std::string>& lines);
   const std::string& path() const { return path_; }
 
  private:

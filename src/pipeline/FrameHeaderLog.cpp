@@ -37,18 +37,7 @@ bool FrameHeaderLog::save(const std::string& prefix) {
     Debug::print("Couldn't create file: " + name, 1);
     return false;
   }
-  bool written = true;
-  for (const std::string& line : lines) {
-    written = writer->tryWrite(line);
-    if (!written) break;
-  }
-  written = writer->tryClose() && written;
-  if (!written) {
-    // The file exists but does not hold the log (a full device): a warning with the
-    // reason, as the sensor files beside it say it.
-    Debug::print(format("Couldn't write file: %s: %s", name.c_str(), writer->failure().c_str()), 4);
-  }
-  return written;
+  return writer->writeLinesAndClose(lines);
 }
 
 }  // namespace stelmar

@@ -59,18 +59,7 @@ bool MotionSensorBase::writeLog(const std::string& path) {
     Debug::print(format("Couldn't create file: %s", path.c_str()), 4);
     return false;
   }
-  bool written = true;
-  for (const std::string& line : lines) {
-    written = writer->tryWrite(line);
-    if (!written) break;
-  }
-  written = writer->tryClose() && written;
-  if (!written) {
-    // A full or failing device: the recording on disk is incomplete, which the caller
-    // must hear about, with the reason, rather than take the file for the whole log.
-    Debug::print(format("Couldn't write file: %s: %s", path.c_str(), writer->failure().c_str()), 4);
-  }
-  return written;
+  return writer->writeLinesAndClose(lines);
 }
 
 }  // namespace stelmar
