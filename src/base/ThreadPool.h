@@ -60,6 +60,14 @@ class ThreadPool {
     return TaskFuture<T>::create(std::move(task));
   }
 
+  // Runs job(i) once for every i in [0, count) and returns when all have ended. The
+  // calling thread takes indices like a worker instead of sleeping until they are done,
+  // so the jobs start without waiting for a worker to wake and a pool without workers
+  // runs them all on the caller. Indices are handed out in increasing order to whoever
+  // asks next; jobs must not throw. Helpers that reach the queue after the last index
+  // was taken end at once, without touching the caller's job.
+  void forEach(int32_t count, const std::function<void(int32_t)>& job);
+
   int32_t threadCount() const { return static_cast<int32_t>(workers_.size()); }
 
   // True once the pool's destruction has cancelled the queue: no further task starts. A

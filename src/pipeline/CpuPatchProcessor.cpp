@@ -6,7 +6,6 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "base/Promise.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterUv.h"
 #include "draw/RasterYuv420Semiplanar.h"
@@ -87,8 +86,8 @@ void CpuPatchProcessor::applyGrid(const RasterPacked& source, RasterPacked& dest
 }
 
 void CpuPatchProcessor::applyGrids(std::initializer_list<Plane> planes, const PatchGrid& grid) {
-  // A grid has few patch rows (8 for a 1080p frame), fewer than a pool's threads can
-  // share evenly, and a plane's rows alone leave the pool idle while the slowest ends:
+  // A grid has few patch rows (32 in render mode 4), not a multiple of what a pool's
+  // threads can share evenly, and a plane's rows alone leave the pool idle while the slowest ends:
   // each row is cut into runs of patches, about four jobs per thread over all planes,
   // and the planes' jobs share one wait. Patches never overlap, so the order of the
   // jobs does not change a byte.
@@ -101,20 +100,19 @@ void CpuPatchProcessor::applyGrids(std::initializer_list<Plane> planes, const Pa
                               (patchRows * static_cast<int64_t>(planes.size())),
                           1, patchColumns);
   const auto runLength = static_cast<int32_t>((patchColumns + perRow - 1) / perRow);
-  std::vector<std::unique_ptr<Promise>> jobs;
-  jobs.reserve(static_cast<size_t>(planes.size() * static_cast<size_t>(patchRows) * static_cast<size_t>(perRow)));
-  for (const Plane& plane : planes) {
-    for (int32_t row = 0; row < patchRows; ++row) {
-      for (int32_t first = 0; first < patchColumns; first += runLength) {
-        const int32_t end = std::min(first + runLength, patchColumns);
-        jobs.push_back(pool_->promise([plane, &grid, row, first, end] {
-          processPatches(*plane.source, *plane.destination, grid, row, first, end, plane.planeScale);
-        }));
-      }
-    }
-  }
-  // Every job refers to the caller's planes and grid, so all must end before returning.
-  for (const std::unique_ptr<Promise>& job : jobs) job->wait();
+  const auto runsPerRow = static_cast<int32_t>((patchColumns + runLength - 1) / runLength);
+  const int32_t jobsPerPlane = patchRows * runsPerRow;
+  const Plane* const first = planes.begin();
+  // The waiting thread takes jobs too (forEach), and the jobs are only indices into the
+  // planes and the grid, which stay the caller's until every job has ended.
+  pool_->forEach(jobsPerPlane * static_cast<int32_t>(planes.size()), [first, &grid, jobsPerPlane, runsPerRow, runLength,
+                                                                      patchColumns](int32_t job) {
+    const Plane& plane = first[job / jobsPerPlane];
+    const int32_t row = job % jobsPerPlane / runsPerRow;
+    const int32_t begin = job % runsPerRow * runLength;
+    processPatches(*plane.source, *plane.destination, grid, row, begin, std::min(begin + runLength, patchColumns),
+                   plane.planeScale);
+  });
 }
 
 void CpuPatchProcessor::processPatchRow(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,

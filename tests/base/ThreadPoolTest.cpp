@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -266,6 +268,76 @@ TEST(ThreadPool, NoWorkersRunNothing) {
   auto promise = pool->promise([&] { ran = true; });
   EXPECT_FALSE(promise->waitFor(TimeSpan::fromMilliseconds(2)));
   EXPECT_FALSE(ran);
+}
+
+TEST(ThreadPool, ForEachRunsEveryIndexOnce) {
+  struct Case {
+    int32_t workers;
+    int32_t count;
+  };
+  // No workers and a single index leave everything to the caller; a count of 0 or below
+  // runs nothing.
+  for (const Case c : {Case{0, 5}, Case{3, 1}, Case{3, 0}, Case{3, -2}, Case{2, 7}, Case{4, 257}}) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.count << " jobs");
+    auto pool = ThreadPool::create(c.workers);
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(std::max(c.count, 0)));
+    std::atomic<int> onCaller{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    pool->forEach(c.count, [&](int32_t i) {
+      ++runs[static_cast<size_t>(i)];
+      if (std::this_thread::get_id() == caller) ++onCaller;
+    });
+    for (const std::atomic<int>& r : runs) EXPECT_EQ(r.load(), 1);
+    if (c.workers == 0 || c.count == 1) {
+      EXPECT_EQ(onCaller.load(), std::max(c.count, 0));
+    }
+  }
+}
+
+TEST(ThreadPoolStress, ForEachNeedsNoFreeWorkerAndItsLateHelpersTouchNothing) {
+  // Every worker is held in a task: the caller must run all jobs itself and return while
+  // its helpers still wait in the queue; once released they find no index left and must
+  // not touch the job, which has gone with the caller's frame (ASan / TSan watch this).
+  for (int round = 0; round < 20; ++round) {
+    auto pool = ThreadPool::create(3);
+    Gate gate;
+    std::atomic<int> held{0};
+    for (int i = 0; i < 3; ++i) {
+      pool->run([&] {
+        ++held;
+        gate.pass();
+      });
+    }
+    while (held.load() < 3) std::this_thread::yield();
+    std::vector<int> values(50, 0);
+    {
+      std::vector<int> scale(50, round);
+      const std::function<void(int32_t)> job = [&values, &scale](int32_t i) {
+        values[static_cast<size_t>(i)] = scale[static_cast<size_t>(i)] + i;
+      };
+      pool->forEach(50, job);
+    }
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], round + i);
+    gate.open();
+    pool.reset();  // the helpers are run or dropped, either way harmlessly
+  }
+}
+
+TEST(ThreadPoolStress, ForEachCallersShareOnePool) {
+  // Plain writes into each caller's own slots: the caller's return must be ordered after
+  // every job's write, whichever thread ran it.
+  auto pool = ThreadPool::create(4);
+  std::vector<std::thread> callers;
+  for (int c = 0; c < 4; ++c) {
+    callers.emplace_back([&pool, c] {
+      for (int round = 0; round < 100; ++round) {
+        std::vector<int> slots(static_cast<size_t>(1 + (c * 7 + round) % 40), -1);
+        pool->forEach(static_cast<int32_t>(slots.size()), [&slots, round](int32_t i) { slots[static_cast<size_t>(i)] = round + i; });
+        for (size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], round + static_cast<int>(i));
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
 }
 
 TEST(ThreadPoolStress, FreeingThePoolRunsNoQueuedTask) {
