@@ -66,9 +66,8 @@ double gWarpFps = 0.0;
 // detect, transform, both; at one thread and at the warp's thread count
 double gVidStabFps[2][3] = {};
 
-void BM_GyroStabilize_CApi(benchmark::State& state) {
+void gyroStabilizeCApi(benchmark::State& state, const ClipFormat& format, const Clip& c) {
   const int latency = static_cast<int>(state.range(0));
-  const Clip& c = clip();
   stelmar_debug_set_level(5);
   stelmar_settings* settings = stelmar_settings_new();
   stelmar_settings_set_render_mode(settings, 4);
@@ -80,19 +79,19 @@ void BM_GyroStabilize_CApi(benchmark::State& state) {
   // latency holds back at a time.
   std::vector<stelmar_image*> inputs;
   for (const std::vector<uint8_t>& frame : c.frames) {
-    inputs.push_back(nv12Raster(const_cast<std::vector<uint8_t>&>(frame), kFormat));
+    inputs.push_back(nv12Raster(const_cast<std::vector<uint8_t>&>(frame), format));
   }
   const size_t targetCount = static_cast<size_t>(latency) + 4;
-  std::vector<std::vector<uint8_t>> targetBuffers(targetCount, std::vector<uint8_t>(kFormat.frameBytes(), 0));
+  std::vector<std::vector<uint8_t>> targetBuffers(targetCount, std::vector<uint8_t>(format.frameBytes(), 0));
   std::vector<stelmar_image*> targets;
   for (std::vector<uint8_t>& t : targetBuffers) {
-    targets.push_back(nv12Raster(t, kFormat));
+    targets.push_back(nv12Raster(t, format));
   }
 
   int64_t k = 0;
   int64_t rendered = 0;
   auto processOne = [&] {
-    stelmar_input* input = clipInput(kFormat, k, inputs[static_cast<size_t>(k % kClipFrames)],
+    stelmar_input* input = clipInput(format, k, inputs[static_cast<size_t>(k % static_cast<int64_t>(c.frames.size()))],
                                      targets[static_cast<size_t>(k) % targetCount]);
     stelmar_result* result = stelmar_context_process(context, input);
     rendered += stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK;
@@ -110,7 +109,20 @@ void BM_GyroStabilize_CApi(benchmark::State& state) {
   for (stelmar_image* image : targets) stelmar_image_free(image);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_GyroStabilize_CApi(benchmark::State& state) { gyroStabilizeCApi(state, kFormat, clip()); }
 BENCHMARK(BM_GyroStabilize_CApi)->Arg(0)->Arg(30)->ArgName("latency")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same at 640 x 360 (f = 500 px), where the per-frame cost that does not scale with
+// the pixels weighs most: run once on all cores and once under `taskset -c <one core>`
+// to read the warp pool's speed-up.
+const ClipFormat k360pFormat{640, 360, 500.0, 30.0, 0.004, 0.030, 1.0};
+const Clip& clip360p() {
+  static const Clip made =
+      renderClip(k360pFormat, panWithShake(), kClipFrames, HostGyro::endless(panWithShake(), kGyroHz, 1e-3));
+  return made;
+}
+void BM_GyroStabilize360p_CApi(benchmark::State& state) { gyroStabilizeCApi(state, k360pFormat, clip360p()); }
+BENCHMARK(BM_GyroStabilize360p_CApi)->Arg(0)->Arg(30)->ArgName("latency")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The warp alone: the context's CPU warper (9 x 33 patches, its default thread count) on
 // one frame of the clip through a model that rolls 2 degrees and pans 1.
