@@ -325,12 +325,14 @@ FloatPoint2D CameraWarp::inverseMapThrough(FloatPoint2D p, float f, const Transf
   return s;
 }
 
+CameraWarp::InverseMapping::InverseMapping(const CameraWarp& warp)
+    : warp_(&warp), rows_(warp.inverseComposedRows()), matrix_(FloatTransform3D::inverse(warp.toFloatTransform3D())) {}
+
 std::vector<FloatPoint2D> CameraWarp::inverseMapPoints(std::span<const FloatPoint2D> points, float depth) const {
-  const std::unique_ptr<TransformSequence> rows = inverseComposedRows();
-  const FloatTransform3D matrix = FloatTransform3D::inverse(toFloatTransform3D());
+  const InverseMapping mapping = inverseMapping();
   std::vector<FloatPoint2D> mapped;
   mapped.reserve(points.size());
-  for (const FloatPoint2D& p : points) mapped.push_back(inverseMapThrough(p, depth, *rows, matrix));
+  for (const FloatPoint2D& p : points) mapped.push_back(mapping.map(p, depth));
   return mapped;
 }
 

@@ -81,6 +81,24 @@ class CameraWarp : public MetaValue {
   // The points mapped the opposite way, one pass each (not an exact inverse where the
   // rows or the lens vary across the image).
   std::vector<FloatPoint2D> inverseMapPoints(std::span<const FloatPoint2D> points, float depth) const;
+  // What inverseMapPoints makes once per call (the inverse rows and similarity), kept
+  // for mapping points in several goes or on several threads at once: map gives each
+  // point the bits inverseMapPoints gives it. The warp must outlive the mapping and
+  // stay unchanged while it is used.
+  class InverseMapping {
+   public:
+    FloatPoint2D map(FloatPoint2D point, float depth) const {
+      return warp_->inverseMapThrough(point, depth, *rows_, matrix_);
+    }
+
+   private:
+    friend class CameraWarp;
+    explicit InverseMapping(const CameraWarp& warp);
+    const CameraWarp* warp_;
+    std::unique_ptr<TransformSequence> rows_;
+    FloatTransform3D matrix_;
+  };
+  InverseMapping inverseMapping() const { return InverseMapping(*this); }
   // One inverse pass, or with refine up to 10 passes that correct the estimate by the
   // forward mapping's miss until it lands within 0.001 of the point.
   FloatPoint2D inverseMapPoint(FloatPoint2D point, float depth, bool refine) const;

@@ -35,6 +35,8 @@ class CpuPatchProcessor : public PatchProcessor {
                              int32_t row, int32_t firstColumn, int32_t endColumn, int32_t planeScale);
 
   int32_t threadCount() const { return pool_->threadCount(); }
+  // On the pool and the caller (ThreadPool::forEach).
+  void forEach(int32_t count, const std::function<void(int32_t)>& job) override { pool_->forEach(count, job); }
 
  private:
   struct Plane {

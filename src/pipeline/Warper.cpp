@@ -30,21 +30,21 @@ PatchGrid CameraPatchGridBuilder::build(IntVector2D frameSize, IntVector2D outpu
   const FloatVector2D toFrame{ratioOf(static_cast<float>(frameSize.x), static_cast<float>(outputSize.x)),
                               ratioOf(static_cast<float>(frameSize.y), static_cast<float>(outputSize.y))};
   const FloatPoint2D half{static_cast<float>(frameSize.x / 2), static_cast<float>(frameSize.y / 2)};
-  std::vector<FloatPoint2D> points;
-  points.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-  for (int32_t j = 0; j < rows; ++j) {
+  // Each point is mapped on its own, so the rows may be mapped on any threads in any
+  // order; each job writes only its own row of the grid.
+  const CameraWarp::InverseMapping mapping = warp.inverseMapping();
+  const auto mapRow = [&grid, &mapping, toFrame, half, transform, columns, focalLength](int32_t j) {
+    const float y = static_cast<float>(grid.rowBounds()[static_cast<size_t>(j)]) * toFrame.y - half.y;
     for (int32_t i = 0; i < columns; ++i) {
-      const FloatPoint2D p{static_cast<float>(grid.columnBounds()[static_cast<size_t>(i)]) * toFrame.x - half.x,
-                           static_cast<float>(grid.rowBounds()[static_cast<size_t>(j)]) * toFrame.y - half.y};
-      points.push_back(FloatTransform2D::transform(transform, p));
-    }
-  }
-  const std::vector<FloatPoint2D> mapped = warp.inverseMapPoints(points, focalLength);
-  for (int32_t j = 0; j < rows; ++j) {
-    for (int32_t i = 0; i < columns; ++i) {
-      const FloatPoint2D m = mapped[static_cast<size_t>(j) * static_cast<size_t>(columns) + static_cast<size_t>(i)];
+      const FloatPoint2D p{static_cast<float>(grid.columnBounds()[static_cast<size_t>(i)]) * toFrame.x - half.x, y};
+      const FloatPoint2D m = mapping.map(FloatTransform2D::transform(transform, p), focalLength);
       grid.setPoint(i, j, FloatPoint2D{m.x + half.x, m.y + half.y});
     }
+  };
+  if (jobs_ != nullptr) {
+    jobs_->forEach(rows, mapRow);
+  } else {
+    for (int32_t j = 0; j < rows; ++j) mapRow(j);
   }
   return grid;
 }
@@ -109,7 +109,7 @@ WarpMesh CameraWarpMeshBuilder::build(FloatVector2D frameSize, FloatVector2D out
 GridWarper::GridWarper(std::unique_ptr<PatchProcessor> processor, int32_t columns, int32_t rows)
     : processor_(std::move(processor)), columns_(columns), rows_(rows) {
   if (processor_ == nullptr) Debug::error("GridWarper: no patch processor");
-  builder_ = std::make_unique<CameraPatchGridBuilder>(processor_->patchAlignment());
+  builder_ = std::make_unique<CameraPatchGridBuilder>(processor_->patchAlignment(), processor_.get());
 }
 
 std::unique_ptr<GridWarper> GridWarper::createCpu(int32_t columns, int32_t rows) {

@@ -37,15 +37,19 @@ class PatchGridBuilder {
 // Maps every grid point of the output backwards through the camera model: the point,
 // taken to frame scale and around the frame centre, goes through `transform` and then
 // the inverse warp, and names the input pixel position the output shows there.
+// The grid's rows are mapped as jobs of the given processor (PatchProcessor::forEach),
+// or one after the other without one; each point gets the same bits either way.
 class CameraPatchGridBuilder : public PatchGridBuilder {
  public:
-  explicit CameraPatchGridBuilder(IntVector2D alignment) : alignment_(alignment) {}
+  explicit CameraPatchGridBuilder(IntVector2D alignment, PatchProcessor* jobs = nullptr)
+      : alignment_(alignment), jobs_(jobs) {}
   PatchGrid build(IntVector2D frameSize, IntVector2D outputSize, int32_t columns, int32_t rows,
                   const CameraWarp& warp, FloatTransform2D transform, float focalLength) const override;
   IntVector2D alignment() const { return alignment_; }
 
  private:
   IntVector2D alignment_;
+  PatchProcessor* jobs_;
 };
 
 class WarpMeshBuilder {
