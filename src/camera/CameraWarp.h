@@ -90,6 +90,10 @@ class CameraWarp : public MetaValue {
     FloatPoint2D map(FloatPoint2D point, float depth) const {
       return warp_->inverseMapThrough(point, depth, *rows_, matrix_);
     }
+    // Takes up the warp's similarity as it is now; the rows stay those it was made with,
+    // and the lens is always read from the warp. For a caller that tries many rotations
+    // on one set of rows.
+    void updateSimilarity() { matrix_ = FloatTransform3D::inverse(warp_->toFloatTransform3D()); }
 
    private:
     friend class CameraWarp;

@@ -1,6 +1,7 @@
 #include "stabilizer/LookAheadPathFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -52,33 +53,39 @@ void LookAheadPathFilter::reset() {
 
 int32_t LookAheadPathFilter::fitIndex() const { return history_.windowSize() - kernelSize_ / 2 - 1; }
 
-std::unique_ptr<CameraWarp> LookAheadPathFilter::scratchModel(int32_t index) const {
-  auto model = std::make_unique<CameraWarp>();
-  const CameraWarp& sensor = history_.sensorWarp(index);
-  model->setRotationRows(TransformSequence::inverse(sensor.getRotationRows()));
-  model->setTranslationRows(TransformSequence::inverse(sensor.getTranslationRows()));
-  if (lensModel_ != nullptr) model->setLensCorrection(lensModel_->getLensCorrection());
-  return model;
+LensCorrection LookAheadPathFilter::lens() const {
+  return lensModel_ != nullptr ? lensModel_->getLensCorrection() : LensCorrection::none();
+}
+
+std::array<FloatPoint2D, 8> LookAheadPathFilter::fitPoints() const {
+  const FloatBox2D crop = FloatBox2D::scaleAroundCenter(geometry_.box, kFitCropScale);
+  return {FloatBox2D::leftBottom(crop),  FloatPoint2D{FloatBox2D::left(crop), FloatBox2D::top(crop)},
+          FloatBox2D::rightTop(crop),    FloatBox2D::rightBottom(crop),
+          FloatBox2D::leftCenter(crop),  FloatBox2D::rightCenter(crop),
+          FloatBox2D::topCenter(crop),   FloatBox2D::bottomCenter(crop)};
+}
+
+bool LookAheadPathFilter::insideFrame(const std::vector<FloatPoint2D>& sources) const {
+  const FloatBox2D frame = FloatBox2D::createFromValues(-geometry_.width / 2.0f, -geometry_.height / 2.0f,
+                                                        geometry_.width, geometry_.height);
+  return std::all_of(sources.begin(), sources.end(), [&frame](FloatPoint2D p) { return FloatBox2D::contains(frame, p); });
 }
 
 bool LookAheadPathFilter::correctionFits(Quaternion q, CameraWarp& model) const {
   const Quaternion saved = model.getRotation();
   model.setRotation(q);
-  const FloatBox2D crop = FloatBox2D::scaleAroundCenter(geometry_.box, kFitCropScale);
-  const FloatBox2D frame = FloatBox2D::createFromValues(-geometry_.width / 2.0f, -geometry_.height / 2.0f,
-                                                        geometry_.width, geometry_.height);
-  const FloatPoint2D points[8] = {FloatBox2D::leftBottom(crop),  FloatPoint2D{FloatBox2D::left(crop), FloatBox2D::top(crop)},
-                                  FloatBox2D::rightTop(crop),    FloatBox2D::rightBottom(crop),
-                                  FloatBox2D::leftCenter(crop),  FloatBox2D::rightCenter(crop),
-                                  FloatBox2D::topCenter(crop),   FloatBox2D::bottomCenter(crop)};
-  const std::vector<FloatPoint2D> sources = model.inverseMapPoints(points, geometry_.focalLength);
-  const bool fits = std::all_of(sources.begin(), sources.end(),
-                                [&frame](FloatPoint2D p) { return FloatBox2D::contains(frame, p); });
+  const std::array<FloatPoint2D, 8> points = fitPoints();
+  const bool fits = insideFrame(model.inverseMapPoints(points, geometry_.focalLength));
   model.setRotation(saved);
   return fits;
 }
 
-bool LookAheadPathFilter::fitsWithSigmaRatio(int32_t k, float ratio, CameraWarp& scratch) const {
+bool LookAheadPathFilter::correctionFits(Quaternion q, InvertedRowsModel& rows) const {
+  const std::array<FloatPoint2D, 8> points = fitPoints();
+  return insideFrame(rows.inverseMapPoints(points, q, lens(), geometry_.focalLength));
+}
+
+bool LookAheadPathFilter::fitsWithSigmaRatio(int32_t k, float ratio, InvertedRowsModel& scratch) const {
   const float size = static_cast<float>(kernelSize_);
   const FloatVectorList kernel = FloatVectorList::gaussianKernel(kernelSize_, size * ratio);
   const FloatSimilarityTransform3D mean = history_.orientations().windowedMean(k, kernel);
@@ -86,12 +93,12 @@ bool LookAheadPathFilter::fitsWithSigmaRatio(int32_t k, float ratio, CameraWarp&
 }
 
 float LookAheadPathFilter::largestFittingSigmaRatio(int32_t k) const {
-  std::unique_ptr<CameraWarp> scratch = scratchModel(k);
-  if (fitsWithSigmaRatio(k, kMaxSigmaRatio, *scratch)) return kMaxSigmaRatio;
+  InvertedRowsModel& scratch = history_.invertedRows(k);
+  if (fitsWithSigmaRatio(k, kMaxSigmaRatio, scratch)) return kMaxSigmaRatio;
   float candidate = kMaxSigmaRatio / 2.0f;
   float best = 0.0f;
   for (int32_t i = 0; i < kSigmaSearchSteps; ++i) {
-    const bool fits = fitsWithSigmaRatio(k, candidate, *scratch);
+    const bool fits = fitsWithSigmaRatio(k, candidate, scratch);
     const float step = kMaxSigmaRatio / std::ldexp(1.0f, i + 2);
     if (fits) {
       best = candidate;
@@ -149,17 +156,12 @@ Quaternion LookAheadPathFilter::holdOrFollowCorrection(Quaternion previousVirtua
   const int32_t h = history_.halfWindow();
   const int32_t c = history_.centreIndex();
   int32_t held = 0;
-  if (h >= 2) {
-    auto model = std::make_unique<CameraWarp>();
-    if (lensModel_ != nullptr) model->setLensCorrection(lensModel_->getLensCorrection());
-    for (int32_t j = 1; j <= h - 1; ++j) {
-      const Quaternion holdAhead =
-          Quaternion::inverse(history_.orientation(c + j).rotation * Quaternion::inverse(previousVirtual));
-      const CameraWarp& sensor = history_.sensorWarp(c + j);
-      model->setRotationRows(TransformSequence::inverse(sensor.getRotationRows()));
-      model->setTranslationRows(TransformSequence::inverse(sensor.getTranslationRows()));
-      if (correctionFits(holdAhead, *model)) ++held;
-    }
+  // Each frame ahead keeps the rows it was given when it entered the history; only the
+  // rotation to test is new in each frame.
+  for (int32_t j = 1; j <= h - 1; ++j) {
+    const Quaternion holdAhead =
+        Quaternion::inverse(history_.orientation(c + j).rotation * Quaternion::inverse(previousVirtual));
+    if (correctionFits(holdAhead, history_.invertedRows(c + j))) ++held;
   }
   const Quaternion e = hold * Quaternion::inverse(follow);
   const FloatVector3D margins =

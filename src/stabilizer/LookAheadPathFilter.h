@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
+#include "camera/LensDistortion.h"
 #include "math/FloatVectorList.h"
 #include "stabilizer/PathFilter.h"
 
 namespace stelmar {
 
 class CameraWarp;
+class InvertedRowsModel;
 class StabilizerFrameHistory;
 
 // The path filter of the gyro modes at a latency of 20 frames or more, when the
@@ -62,6 +66,8 @@ class LookAheadPathFilter : public PathFilter {
   // Whether the rotation q keeps the filter box (enlarged by 2 %) inside the frame
   // under the model's rows and lens.
   bool correctionFits(Quaternion q, CameraWarp& model) const;
+  // The same for the rotation q on a history frame's inverted rows and the filter's lens.
+  bool correctionFits(Quaternion q, InvertedRowsModel& rows) const;
 
  private:
   struct Geometry {
@@ -74,9 +80,12 @@ class LookAheadPathFilter : public PathFilter {
   Quaternion followCorrection(float* target);
   Quaternion holdOrFollowCorrection(Quaternion previousVirtual, Quaternion follow);
   float cameraMotion() const;
-  bool fitsWithSigmaRatio(int32_t k, float ratio, CameraWarp& scratch) const;
-  // A scratch model with the inverted rows of the frame at the index and the lens.
-  std::unique_ptr<CameraWarp> scratchModel(int32_t index) const;
+  bool fitsWithSigmaRatio(int32_t k, float ratio, InvertedRowsModel& scratch) const;
+  // The frame's lens, or none before the first frame.
+  LensCorrection lens() const;
+  // The filter box enlarged by 2 %: its corners and edge centres.
+  std::array<FloatPoint2D, 8> fitPoints() const;
+  bool insideFrame(const std::vector<FloatPoint2D>& sources) const;
 
   const StabilizerFrameHistory& history_;
   int32_t fitHistoryLength_;

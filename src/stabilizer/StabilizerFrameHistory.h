@@ -4,16 +4,35 @@
 #include <memory>
 #include <vector>
 
+#include <span>
+
+#include "camera/CameraWarp.h"
 #include "geometry/FloatSimilarityTransform3DVectorList.h"
 #include "graph/Frame.h"
 
 namespace stelmar {
 
-class CameraWarp;
-
 // The frame's absolute orientation; identity (scaling 1) when it has none or when it is
 // not a finite number.
 FloatSimilarityTransform3D orientationOf(const Frame& frame);
+
+// A frame's sensor rows inverted, as the look-ahead path filter tests rotations
+// against them: a camera model with those rows and the identity similarity, and its
+// inverse mapping, both made once when the frame enters the history. The filter tries
+// many rotations on each frame of its window in every frame; mapping with a rotation
+// gives the bits a fresh model with these rows, that rotation and that lens gives.
+class InvertedRowsModel {
+ public:
+  explicit InvertedRowsModel(const CameraWarp& sensor);
+
+  // The points under the rotation q and the lens, as CameraWarp::inverseMapPoints.
+  std::vector<FloatPoint2D> inverseMapPoints(std::span<const FloatPoint2D> points, Quaternion q,
+                                             LensCorrection lens, float depth);
+
+ private:
+  std::unique_ptr<CameraWarp> model_;
+  CameraWarp::InverseMapping mapping_;
+};
 
 // The window of past and future frames around the one the stabilizer works on: per
 // frame its absolute orientation and a copy of its sensor camera model, oldest first.
@@ -44,6 +63,9 @@ class StabilizerFrameHistory {
   // empty.
   FloatSimilarityTransform3D orientation(int32_t index) const;
   const CameraWarp& sensorWarp(int32_t index) const;
+  // That frame's inverted rows. Scratch state of the filter that owns the history,
+  // hence mutable through a const history; used on one thread only.
+  InvertedRowsModel& invertedRows(int32_t index) const;
 
  private:
   int32_t clampIndex(int32_t index) const;
@@ -51,6 +73,7 @@ class StabilizerFrameHistory {
   int32_t halfWindow_;
   FloatSimilarityTransform3DVectorList orientations_;
   std::vector<std::unique_ptr<CameraWarp>> sensorWarps_;
+  std::vector<std::unique_ptr<InvertedRowsModel>> invertedRows_;  // one per sensor warp
 };
 
 }  // namespace stelmar

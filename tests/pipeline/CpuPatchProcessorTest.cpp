@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "Raises.h"
 #include "camera/CameraWarp.h"
+#include "camera/TransformSequence.h"
 #include "draw/RasterMonochrome.h"
 #include "draw/RasterRgb.h"
 #include "draw/RasterYuv420Semiplanar.h"
@@ -265,29 +267,55 @@ TEST(CpuPatchProcessor, GridPointsThatAreNotNumbersAreClamped) {
   }
 }
 
-// Seven workers fill patch rows of one plane at a time while other processors run on
-// other threads: every frame must come out as the single-threaded processor draws it.
+// Seven workers fill patch rows of one plane at a time, and map the grid's rows, while
+// other processors run on other threads: every grid must hold the bits of a grid mapped
+// row after row on one thread, and every frame must come out as the single-threaded
+// processor draws it. The model has rolling-shutter rows, so each grid row maps through
+// transforms of its own.
 TEST(CpuPatchProcessorStress, ParallelRowsMatchASingleThread) {
   const Quaternion rotation = Quaternion::createRotationZ(0.03f) * Quaternion::createRotationX(0.01f);
   const std::unique_ptr<CameraWarp> warp = CameraWarp::fromSimilarity(FloatVector3D::zero(), rotation, 1.0f);
+  warp->setRotationRows(TransformSequence::fromRotations(
+      {Quaternion::fromEulerAngles(-0.004f, -0.01f, 0.002f), Quaternion::identity(),
+       Quaternion::fromEulerAngles(0.004f, 0.01f, -0.002f)}, 320.0f, 180.0f));
+  warp->setTranslationRows(TransformSequence::fromTranslations({{0.0f, 0.0f, 0.0f}, {1.5f, -2.0f, 0.0f}}, 320.0f, 180.0f));
+  const PatchGrid serial = CameraPatchGridBuilder(IntVector2D{2, 2})
+                               .build({320, 180}, {320, 180}, 9, 33, *warp, FloatTransform2D::createScaling(1.0f, 1.0f),
+                                      400.0f);
+  const auto sameBits = [&serial](const PatchGrid& grid) {
+    for (int32_t j = 0; j < serial.rows(); ++j) {
+      for (int32_t i = 0; i < serial.columns(); ++i) {
+        const FloatPoint2D a = grid.point(i, j);
+        const FloatPoint2D b = serial.point(i, j);
+        if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+      }
+    }
+    return true;
+  };
   Ref<RasterYuv420Semiplanar> source = texturedYuv(320, 180);
   GridWarper single(std::make_unique<CpuPatchProcessor>(1), 9, 33);
   Ref<RasterYuv420Semiplanar> expected = filledYuv(320, 180, 0);
-  taskFor(single, {320, 180}, {320, 180}, *warp, 400.0f)->run(source.get(), expected.get());
+  const std::unique_ptr<RenderTask> reference = taskFor(single, {320, 180}, {320, 180}, *warp, 400.0f);
+  EXPECT_TRUE(sameBits(gridOf(*reference)));
+  reference->run(source.get(), expected.get());
 
   std::vector<std::thread> callers;
   std::vector<int32_t> mismatches(3, 0);
+  std::vector<int32_t> gridMismatches(3, 0);
   for (int32_t t = 0; t < 3; ++t) {
     callers.emplace_back([&, t] {
       GridWarper warper(std::make_unique<CpuPatchProcessor>(), 9, 33);
       for (int32_t frame = 0; frame < 20; ++frame) {
         Ref<RasterYuv420Semiplanar> target = filledYuv(320, 180, static_cast<uint8_t>(frame));
-        taskFor(warper, {320, 180}, {320, 180}, *warp, 400.0f)->run(source.get(), target.get());
+        const std::unique_ptr<RenderTask> task = taskFor(warper, {320, 180}, {320, 180}, *warp, 400.0f);
+        gridMismatches[static_cast<size_t>(t)] += !sameBits(gridOf(*task));
+        task->run(source.get(), target.get());
         mismatches[static_cast<size_t>(t)] += target->distance(expected.get(), IntBox2D{}) != 0.0f;
       }
     });
   }
   for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(gridMismatches, std::vector<int32_t>(3, 0));
   EXPECT_EQ(mismatches, std::vector<int32_t>(3, 0));
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "NodeFrames.h"
 #include "camera/CameraWarp.h"
+#include "camera/LensDistortion.h"
+#include "camera/TransformSequence.h"
 #include "settings/StabilizerSettings.h"
 #include "stabilizer/StabilizerFrameHistory.h"
 
@@ -128,6 +131,43 @@ TEST(LookAheadPathFilter, ShortHistoryIsReadWithinItsEntries) {
     ASSERT_NO_THROW(c = runFrame(filter, camera.next(), kCrop)) << entries;
     EXPECT_TRUE(Quaternion::isNumber(c.rotation));
     EXPECT_NEAR(Quaternion::norm(c.rotation), 1.0f, 1e-4f);
+  }
+}
+
+// The filter tests rotations against the history's inverted rows, made once per
+// frame; each test must give the bits of a fresh model with those rows, that rotation
+// and that lens, whatever was tried on the same rows before. Lenses: none, a whole lens
+// (distorted back in each pass) and a partial one (undistorted first).
+TEST(LookAheadPathFilter, InvertedRowsMapAsAFreshModelForEveryRotationAndLens) {
+  const auto whole = LensDistortion::create(0.12f, -0.02f, 0.0f, 0.0f, false);
+  const auto partial = LensDistortion::create(0.08f, 0.0f, 0.0f, 0.0f, true);
+  const LensCorrection lenses[] = {LensCorrection::none(), LensCorrection::forLens(whole.get()),
+                                   LensCorrection::create(partial.get(), 0.6f, 1.0f)};
+  CameraWarp sensor;
+  sensor.setRotationRows(TransformSequence::fromRotations(
+      {Quaternion::fromEulerAngles(-0.006f, 0.01f, 0.001f), Quaternion::fromEulerAngles(0.002f, 0.0f, -0.003f),
+       Quaternion::fromEulerAngles(0.007f, -0.012f, 0.002f)}, kW, kH));
+  sensor.setTranslationRows(TransformSequence::fromTranslations({{0.0f, 0.0f, 0.0f}, {3.0f, -1.5f, 0.0f}}, kW, kH));
+  const std::vector<FloatPoint2D> points = {{-768.0f, 432.0f}, {0.0f, 0.0f}, {768.0f, -432.0f}, {0.0f, 440.0f}};
+  const Quaternion rotations[] = {Quaternion::fromEulerAngles(0.01f, -0.02f, 0.005f), Quaternion::identity(),
+                                  Quaternion::fromEulerAngles(-0.03f, 0.01f, -0.01f)};
+  InvertedRowsModel rows(sensor);
+  for (const LensCorrection& lens : lenses) {
+    for (const Quaternion& q : rotations) {
+      CameraWarp fresh;
+      fresh.setRotationRows(TransformSequence::inverse(sensor.getRotationRows()));
+      fresh.setTranslationRows(TransformSequence::inverse(sensor.getTranslationRows()));
+      fresh.setLensCorrection(lens);
+      fresh.setRotation(q);
+      const std::vector<FloatPoint2D> expected = fresh.inverseMapPoints(points, kF);
+      const std::vector<FloatPoint2D> mapped = rows.inverseMapPoints(points, q, lens, kF);
+      ASSERT_EQ(mapped.size(), expected.size());
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&mapped[i], &expected[i], sizeof(FloatPoint2D)), 0)
+            << "point " << i << ": " << mapped[i].x << ", " << mapped[i].y << " against " << expected[i].x << ", "
+            << expected[i].y;
+      }
+    }
   }
 }
 
