@@ -17,6 +17,7 @@
 #include "stelmar.h"
 #include "settings/Settings.h"
 #include "context/ProcessingContext.h"
+#include "context/InputCopies.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
 #include "base/Debug.h"
@@ -172,16 +173,46 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int64_t kNv12Bytes = int64_t{kWidth} * kHeight * 3 / 2;
 
-// The copy process makes of a host frame when it has no render target or a latency.
+// Host frames from a ring larger than the last-level cache, as a host's camera buffers
+// are: each copy reads memory, not cache.
+constexpr size_t kHostRing = 24;
+std::vector<Ref<RasterYuv420Semiplanar>> hostRing() {
+  std::vector<Ref<RasterYuv420Semiplanar>> ring;
+  for (size_t i = 0; i < kHostRing; ++i) {
+    ring.push_back(RasterYuv420Semiplanar::create(kWidth, kHeight));
+    std::memset(ring.back()->luma()->data(), static_cast<int>(i), static_cast<size_t>(ring.back()->luma()->buffer()->size()));
+  }
+  return ring;
+}
+
+// The copy process makes of a host frame when it has no render target or a latency;
+// the copies are held as long as the graph of latency 30 holds them.
 void BM_InputCopy1080pNv12(benchmark::State& state) {
-  Ref<RasterYuv420Semiplanar> image = RasterYuv420Semiplanar::create(kWidth, kHeight);
+  const std::vector<Ref<RasterYuv420Semiplanar>> ring = hostRing();
+  std::deque<Ref<Image>> held;
+  size_t k = 0;
   for (auto _ : state) {
-    Ref<Image> copy = image->copy();
-    benchmark::DoNotOptimize(copy.get());
+    held.push_back(ring[k++ % kHostRing]->copy());
+    if (held.size() > 32) held.pop_front();
   }
   state.SetBytesProcessed(state.iterations() * kNv12Bytes);
 }
-BENCHMARK(BM_InputCopy1080pNv12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InputCopy1080pNv12)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same copy as the processing context makes it in render mode 4: into an image it
+// keeps and hands out again, by the calling thread and InputCopies' helpers.
+void BM_RecycledInputCopy1080pNv12(benchmark::State& state) {
+  const std::vector<Ref<RasterYuv420Semiplanar>> ring = hostRing();
+  InputCopies copies(true, 34);
+  std::deque<Ref<Image>> held;
+  size_t k = 0;
+  for (auto _ : state) {
+    held.push_back(copies.copyOf(ring[k++ % kHostRing].get()));
+    if (held.size() > 32) held.pop_front();
+  }
+  state.SetBytesProcessed(state.iterations() * kNv12Bytes);
+}
+BENCHMARK(BM_RecycledInputCopy1080pNv12)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // memcpy of the same bytes into a buffer allocated once, the floor as bench_draw
 // measures it.

@@ -4,6 +4,7 @@
 
 #include "settings/Settings.h"
 #include "context/ImageContexts.h"
+#include "context/InputCopies.h"
 #include "gpu/RenderFence.h"
 #include "context/InputHandle.h"
 #include "context/Result.h"
@@ -59,6 +60,11 @@ void ProcessingContext::initialise(ContextParts parts) {
   init(graph, false);
   addOutputCallback(&ProcessingContext::outputHandler, this, Owner::Unknown, false);
   latency_ = settings().getLatency();
+  // On the CPU the copies are only ever read as pixels, so they can be handed out again;
+  // the GPU modes keep fresh copies, whose uploads nothing could mistake for another
+  // frame's. Kept: the frames the graph holds back and a few in flight.
+  inputCopies_ = std::make_unique<InputCopies>(settings().getRenderPlan().imageContext == ImageContextKind::cpu,
+                                               latency_ + kInputCopiesInFlight);
 }
 
 ProcessingContext::~ProcessingContext() {
@@ -198,7 +204,7 @@ Ref<Result> ProcessingContext::process(std::unique_ptr<InputHandle> input) {
   if (target == nullptr || hasLatency()) {
     // The graph reads a copy, so the host's image is free to receive output.
     Image* host = frame.getContent();
-    Ref<Image> copy = host->copy();
+    Ref<Image> copy = inputCopies_->copyOf(host);
     frame.setContent(copy.release());
     host->decrement();
     input->setFrame(frame);

@@ -11,6 +11,7 @@
 
 namespace stelmar {
 
+class InputCopies;
 class Promise;
 
 // The normal context: worker A creates and owns the image context and completes the
@@ -83,6 +84,8 @@ class ProcessingContext : public StelmarContext {
   std::deque<Pending> pendingResults_;
   std::mutex apiMutex_;
   int32_t latency_ = 0;
+  static constexpr int32_t kInputCopiesInFlight = 4;
+  std::unique_ptr<InputCopies> inputCopies_;
   bool rendersNothing_ = false;
   InputCall takenBy_ = InputCall::none;
   bool flushing_ = false;

@@ -178,4 +178,53 @@ TEST(GyroStabilization, FastSwingGivesUpStrengthNotPixels) {
   }
 }
 
+// The library keeps its own copy of each input it holds back: a host that writes the
+// next picture (here: a different fill per frame) into its one input buffer as soon as
+// stelmar_context_process returns must get, L frames later, exactly the outputs of a
+// host that keeps every input apart, byte for byte in luma and chroma.
+TEST(GyroStabilization, HostReusingItsInputBufferGetsTheSameOutputs) {
+  const Clip& clip = clipOf(0);
+  const ClipFormat& format = clip.format;
+  for (int latency : {1, 5, 30}) {
+    std::vector<std::vector<uint8_t>> kept;
+    stelmar_settings* settings = stelmar_settings_new();
+    stelmar_settings_set_render_mode(settings, 4);
+    enableGyroStabilization(settings, latency, clip.gyro);
+    ASSERT_TRUE(runClip(clip, settings, [&](size_t, stelmar_result*, const std::vector<uint8_t>& target) {
+      kept.push_back(target);
+    }));
+
+    settings = stelmar_settings_new();
+    stelmar_settings_set_render_mode(settings, 4);
+    enableGyroStabilization(settings, latency, clip.gyro);
+    stelmar_context* context = stelmar_context_new(settings);
+    ASSERT_NE(context, nullptr);
+    stelmar_context_start(context);
+    std::vector<uint8_t> input(format.frameBytes());
+    stelmar_image* image = nv12Raster(input, format);
+    std::vector<std::vector<uint8_t>> targets(clip.frames.size(), std::vector<uint8_t>(format.frameBytes(), 255));
+    std::vector<stelmar_image*> targetImages;
+    size_t compared = 0;
+    for (size_t k = 0; k < clip.frames.size(); ++k) {
+      std::copy(clip.frames[k].begin(), clip.frames[k].end(), input.begin());
+      targetImages.push_back(nv12Raster(targets[k], format));
+      stelmar_result* result =
+          stelmar_context_process(context, clipInput(format, static_cast<int64_t>(k), image, targetImages.back()));
+      std::fill(input.begin(), input.end(), static_cast<uint8_t>(37 * k));
+      if (stelmar_result_get_status(result) == STELMAR_RESULT_STATUS_OK) {
+        ASSERT_LT(compared, kept.size());
+        EXPECT_TRUE(targets[k] == kept[compared]) << "latency " << latency << ", output of process " << k;
+        ++compared;
+      }
+      stelmar_result_free(result);
+    }
+    EXPECT_EQ(compared, kept.size()) << latency;
+    EXPECT_EQ(compared, clip.frames.size() - static_cast<size_t>(latency)) << latency;
+    stelmar_context_free(context);
+    stelmar_image_free(image);
+    for (stelmar_image* target : targetImages) stelmar_image_free(target);
+  }
+}
+
 }  // namespace
+
