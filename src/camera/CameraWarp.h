@@ -83,8 +83,9 @@ class CameraWarp : public MetaValue {
   std::vector<FloatPoint2D> inverseMapPoints(std::span<const FloatPoint2D> points, float depth) const;
   // What inverseMapPoints makes once per call (the inverse rows and similarity), kept
   // for mapping points in several goes or on several threads at once: map gives each
-  // point the bits inverseMapPoints gives it. The warp must outlive the mapping and
-  // stay unchanged while it is used.
+  // point the bits inverseMapPoints gives it. The warp must outlive the mapping, and its
+  // rows stay those the mapping was made with; a change of its similarity counts from
+  // updateSimilarity on.
   class InverseMapping {
    public:
     FloatPoint2D map(FloatPoint2D point, float depth) const {
