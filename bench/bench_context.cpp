@@ -180,7 +180,8 @@ std::vector<Ref<RasterYuv420Semiplanar>> hostRing() {
   std::vector<Ref<RasterYuv420Semiplanar>> ring;
   for (size_t i = 0; i < kHostRing; ++i) {
     ring.push_back(RasterYuv420Semiplanar::create(kWidth, kHeight));
-    std::memset(ring.back()->luma()->data(), static_cast<int>(i), static_cast<size_t>(ring.back()->luma()->buffer()->size()));
+    RasterMonochrome& luma = *ring.back()->luma();
+    std::memset(luma.data(), static_cast<int>(i), static_cast<size_t>(luma.buffer()->size()));
   }
   return ring;
 }

@@ -79,7 +79,7 @@ void InputCopies::copyInStripes(const RasterYuv420Semiplanar& host, RasterYuv420
       {host.chroma()->buffer()->pointer(), copy.chroma()->buffer()->pointer(), copy.chroma()->buffer()->size()}};
   const int64_t lumaStripes = std::max<int64_t>(1, (planes[0].bytes + kStripeBytes - 1) / kStripeBytes);
   const int64_t chromaStripes = std::max<int64_t>(1, (planes[1].bytes + kStripeBytes - 1) / kStripeBytes);
-  helpers_->forEach(static_cast<int32_t>(lumaStripes + chromaStripes), [&planes, lumaStripes, chromaStripes](int32_t job) {
+  const auto copyStripe = [&planes, lumaStripes, chromaStripes](int32_t job) {
     const bool luma = job < lumaStripes;
     const Plane& plane = planes[luma ? 0 : 1];
     const int64_t stripes = luma ? lumaStripes : chromaStripes;
@@ -87,7 +87,8 @@ void InputCopies::copyInStripes(const RasterYuv420Semiplanar& host, RasterYuv420
     const int64_t begin = plane.bytes * index / stripes;
     const int64_t end = plane.bytes * (index + 1) / stripes;
     if (end > begin) std::memcpy(plane.to + begin, plane.from + begin, static_cast<size_t>(end - begin));
-  });
+  };
+  helpers_->forEach(static_cast<int32_t>(lumaStripes + chromaStripes), copyStripe);
 }
 
 Ref<Image> InputCopies::copyOf(Image* host) {

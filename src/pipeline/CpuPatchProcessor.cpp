@@ -86,8 +86,8 @@ void CpuPatchProcessor::applyGrid(const RasterPacked& source, RasterPacked& dest
 }
 
 void CpuPatchProcessor::applyGrids(std::initializer_list<Plane> planes, const PatchGrid& grid) {
-  // A grid has few patch rows (32 in render mode 4), not a multiple of what a pool's
-  // threads can share evenly, and a plane's rows alone leave the pool idle while the slowest ends:
+  // A grid has few patch rows (32 in render mode 4), which a pool's threads do not
+  // share evenly, and a plane's rows alone leave the pool idle while the slowest ends:
   // each row is cut into runs of patches, about four jobs per thread over all planes,
   // and the planes' jobs share one wait. Patches never overlap, so the order of the
   // jobs does not change a byte.

@@ -68,7 +68,8 @@ std::array<FloatPoint2D, 8> LookAheadPathFilter::fitPoints() const {
 bool LookAheadPathFilter::insideFrame(const std::vector<FloatPoint2D>& sources) const {
   const FloatBox2D frame = FloatBox2D::createFromValues(-geometry_.width / 2.0f, -geometry_.height / 2.0f,
                                                         geometry_.width, geometry_.height);
-  return std::all_of(sources.begin(), sources.end(), [&frame](FloatPoint2D p) { return FloatBox2D::contains(frame, p); });
+  return std::all_of(sources.begin(), sources.end(),
+                     [&frame](FloatPoint2D p) { return FloatBox2D::contains(frame, p); });
 }
 
 bool LookAheadPathFilter::correctionFits(Quaternion q, CameraWarp& model) const {

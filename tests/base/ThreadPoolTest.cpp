@@ -332,7 +332,8 @@ TEST(ThreadPoolStress, ForEachCallersShareOnePool) {
     callers.emplace_back([&pool, c] {
       for (int round = 0; round < 100; ++round) {
         std::vector<int> slots(static_cast<size_t>(1 + (c * 7 + round) % 40), -1);
-        pool->forEach(static_cast<int32_t>(slots.size()), [&slots, round](int32_t i) { slots[static_cast<size_t>(i)] = round + i; });
+        pool->forEach(static_cast<int32_t>(slots.size()),
+                      [&slots, round](int32_t i) { slots[static_cast<size_t>(i)] = round + i; });
         for (size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], round + static_cast<int>(i));
       }
     });

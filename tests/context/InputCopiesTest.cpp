@@ -24,9 +24,9 @@ namespace {
 // A chroma offset past the luma rows leaves a gap the luma buffer may take in.
 Ref<RasterYuv420Semiplanar> hostImage(int32_t width, int32_t height, int32_t stride, uint32_t seed,
                                       int32_t chromaOffset = 0) {
-  Ref<RasterYuv420Semiplanar> image = chromaOffset > 0
-                                          ? RasterYuv420Semiplanar::createWithLayout(width, height, stride, chromaOffset)
-                                          : RasterYuv420Semiplanar::createWithStride(width, height, stride);
+  Ref<RasterYuv420Semiplanar> image =
+      chromaOffset > 0 ? RasterYuv420Semiplanar::createWithLayout(width, height, stride, chromaOffset)
+                       : RasterYuv420Semiplanar::createWithStride(width, height, stride);
   uint32_t x = seed * 2654435761u + 1u;
   for (ByteBuffer* buffer : {image->luma()->buffer().get(), image->chroma()->buffer().get()}) {
     for (int32_t i = 0; i < buffer->size(); ++i) {
@@ -138,8 +138,9 @@ TEST(InputCopiesStress, CopiesReleasedOnTheGraphThreadAreRewrittenOnlyAfterwards
   });
   Ref<RasterYuv420Semiplanar> host = RasterYuv420Semiplanar::createWithStride(640, 360, 640);
   for (int frame = 0; frame < 300; ++frame) {
-    std::memset(host->luma()->buffer()->pointer(), frame & 0xFF, static_cast<size_t>(host->luma()->buffer()->size()));
-    std::memset(host->chroma()->buffer()->pointer(), frame & 0xFF, static_cast<size_t>(host->chroma()->buffer()->size()));
+    for (ByteBuffer* buffer : {host->luma()->buffer().get(), host->chroma()->buffer().get()}) {
+      std::memset(buffer->pointer(), frame & 0xFF, static_cast<size_t>(buffer->size()));
+    }
     Ref<Image> copy = copies.copyOf(host.get());
     std::unique_lock<std::mutex> lock(mutex);
     // At most two frames in the graph, like a short delay.

@@ -278,7 +278,8 @@ TEST(CpuPatchProcessorStress, ParallelRowsMatchASingleThread) {
   warp->setRotationRows(TransformSequence::fromRotations(
       {Quaternion::fromEulerAngles(-0.004f, -0.01f, 0.002f), Quaternion::identity(),
        Quaternion::fromEulerAngles(0.004f, 0.01f, -0.002f)}, 320.0f, 180.0f));
-  warp->setTranslationRows(TransformSequence::fromTranslations({{0.0f, 0.0f, 0.0f}, {1.5f, -2.0f, 0.0f}}, 320.0f, 180.0f));
+  warp->setTranslationRows(
+      TransformSequence::fromTranslations({{0.0f, 0.0f, 0.0f}, {1.5f, -2.0f, 0.0f}}, 320.0f, 180.0f));
   const PatchGrid serial = CameraPatchGridBuilder(IntVector2D{2, 2})
                                .build({320, 180}, {320, 180}, 9, 33, *warp, FloatTransform2D::createScaling(1.0f, 1.0f),
                                       400.0f);
