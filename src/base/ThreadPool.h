@@ -37,7 +37,8 @@ class Worker {
 // before anyone waits on it, and workers run closures with no lock held.
 class ThreadPool {
  public:
-  // A count below 1 makes no workers: queued tasks never run (callers pass at least 1).
+  // A count below 1 makes no workers: queued tasks never run (callers that queue tasks
+  // pass at least 1), and forEach runs every job on its caller.
   explicit ThreadPool(int32_t threadCount);
   static std::unique_ptr<ThreadPool> create(int32_t threadCount) { return std::make_unique<ThreadPool>(threadCount); }
   virtual ~ThreadPool();

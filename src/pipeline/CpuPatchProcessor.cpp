@@ -56,8 +56,10 @@ int32_t scaledBound(const std::vector<int32_t>& bounds, size_t index, int32_t pl
 
 }  // namespace
 
+// The thread that asks for a frame draws too (forEach), so the pool holds one worker
+// fewer than the threads that draw: a count of 1 draws on the caller alone.
 CpuPatchProcessor::CpuPatchProcessor(int32_t threadCount)
-    : pool_(ThreadPool::create(std::max<int32_t>(1, threadCount))) {}
+    : pool_(ThreadPool::create(std::max<int32_t>(1, threadCount) - 1)) {}
 
 CpuPatchProcessor::~CpuPatchProcessor() = default;
 

@@ -34,7 +34,8 @@ class CpuPatchProcessor : public PatchProcessor {
   static void processPatches(const RasterPacked& source, RasterPacked& destination, const PatchGrid& grid,
                              int32_t row, int32_t firstColumn, int32_t endColumn, int32_t planeScale);
 
-  int32_t threadCount() const { return pool_->threadCount(); }
+  // The threads that draw a frame: the pool's workers and the caller.
+  int32_t threadCount() const { return pool_->threadCount() + 1; }
   // On the pool and the caller (ThreadPool::forEach).
   void forEach(int32_t count, const std::function<void(int32_t)>& job) override { pool_->forEach(count, job); }
 
