@@ -378,5 +378,90 @@ TEST_F(FenceTest, NativeFenceDescriptorStress) {
   EXPECT_EQ(signalled.load(), kFences);
 }
 
+// Whether the descriptor is readable now and stays so for good: the write end is closed,
+// so after at most the one byte comes the end of the pipe. Never blocks.
+bool signalledForGood(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) != 1 || (p.revents & POLLHUP) == 0) return false;
+  char bytes[2];
+  const ssize_t first = read(fd, bytes, sizeof bytes);
+  return (first == 0 || first == 1) && read(fd, bytes, sizeof bytes) == 0;
+}
+
+// The portable fence's hand-off with its display's waiter, from every side: a fence
+// that goes while its work runs (its destructor waits for the waiter), after its own
+// wait, after a host thread has read the byte (the waiter may still hold the write
+// end), and batches that go newest first (each waits behind the older ones the waiter
+// signals first). Whenever a fence is gone its descriptor is readable for good.
+TEST_F(FenceTest, PortableFenceHandOffStress) {
+  const EGLDisplay display = eglGetCurrentDisplay();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int handed = -1;  // a descriptor for the host thread to read, or -2 to stop
+  bool byteRead = false;
+  std::thread host([&] {
+    for (;;) {
+      int fd;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return handed != -1; });
+        if (handed == -2) return;
+        fd = handed;
+      }
+      char byte = 0;
+      const bool gotByte = readable(fd, 60000) && read(fd, &byte, 1) == 1;
+      EXPECT_TRUE(gotByte);
+      std::lock_guard<std::mutex> lock(mutex);
+      handed = -1;
+      byteRead = true;
+      changed.notify_all();
+    }
+  });
+  constexpr int kRounds = 60;
+  for (int i = 0; i < kRounds; ++i) {
+    const int kind = i % 4;
+    if (kind == 3) {
+      std::vector<std::unique_ptr<PortableNativeFence>> batch;
+      std::vector<int> fds;
+      for (int j = 0; j < 4; ++j) {
+        draw(j == 0 ? 50 : 1);
+        batch.push_back(std::make_unique<PortableNativeFence>(display));
+        batch.back()->sync();
+        fds.push_back(batch.back()->dupFd());
+        ASSERT_GE(fds.back(), 0);
+      }
+      while (!batch.empty()) {
+        batch.pop_back();
+        EXPECT_TRUE(signalledForGood(fds[batch.size()])) << "round " << i << ", fence " << batch.size();
+      }
+      for (const int fd : fds) close(fd);
+      continue;
+    }
+    draw(i % 8 < 4 ? 50 : 0);
+    auto fence = std::make_unique<PortableNativeFence>(display);
+    fence->sync();
+    const int fd = fence->dupFd();
+    ASSERT_GE(fd, 0);
+    if (kind == 1) {
+      EXPECT_TRUE(fence->clientWait(EGL_FOREVER_KHR));
+    } else if (kind == 2) {
+      std::unique_lock<std::mutex> lock(mutex);
+      byteRead = false;
+      handed = fd;
+      changed.notify_all();
+      changed.wait(lock, [&] { return byteRead; });
+    }
+    fence.reset();
+    EXPECT_TRUE(signalledForGood(fd)) << "round " << i;
+    close(fd);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    handed = -2;
+    changed.notify_all();
+  }
+  host.join();
+}
+
 }  // namespace
 }  // namespace stelmar
