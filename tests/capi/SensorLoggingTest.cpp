@@ -31,12 +31,7 @@ constexpr int kHeight = 48;
 // runs each test in a new one.
 class SensorLoggingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.ok());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   // The prefix of the one recording in the directory (its name is the start time).
   static std::string recordingPrefix() {
@@ -55,8 +50,7 @@ class SensorLoggingTest : public ::testing::Test {
     return lines;
   }
 
-  TempDir dir_;
-  std::filesystem::path previous_;
+  TempWorkingDir dir_;
 };
 
 struct Sample {

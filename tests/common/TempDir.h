@@ -31,4 +31,21 @@ class TempDir {
   std::string path_;
 };
 
+// A temporary folder that is the working directory while the object lives, for code
+// that reads or writes files by relative names; the previous working directory comes
+// back before the folder goes.
+class TempWorkingDir : public TempDir {
+ public:
+  TempWorkingDir() : previous_(std::filesystem::current_path()) {
+    if (ok()) std::filesystem::current_path(path());
+  }
+  ~TempWorkingDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+};
+
 }  // namespace stelmar

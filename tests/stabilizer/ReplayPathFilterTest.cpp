@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,12 +17,7 @@ namespace {
 // of its own.
 class ReplayPathFilterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.ok());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   static void writeRecording(const std::string& text) { std::ofstream(ReplayPathFilter::kFileName) << text; }
 
@@ -40,8 +34,7 @@ class ReplayPathFilterTest : public ::testing::Test {
     return lens.getSimilarity();
   }
 
-  TempDir dir_;
-  std::filesystem::path previous_;
+  TempWorkingDir dir_;
 };
 
 // Half turns about the axes and small integers: every product, inverse and sum below is
