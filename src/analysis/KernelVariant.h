@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/CpuFeatures.h"
+
 // What the analysis kernels with several compiled variants share: the name of the
 // portable vector rows, which the compiler lowers to the baseline instruction set, and
 // the choice of the variant an entry point runs.
@@ -30,14 +32,6 @@ namespace stelmar {
 
 // The last variant this machine can run, the lists being ordered from the plain
 // reference (always supported) to the widest instruction set.
-#if defined(__x86_64__) || defined(__i386__)
-// Whether this machine runs the AVX2 variants.
-inline bool cpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-#endif
-
 template <typename Variant>
 const Variant& widestSupportedVariant(const std::vector<Variant>& variants) {
   const Variant* chosen = &variants.front();

@@ -38,8 +38,6 @@ void RgbaRowToLuma_AVX2(const uint8_t* rgba, uint8_t* luma, uint8_t* unused, int
 void RgbRowToLuma_SSSE3(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width);
 void RgbRowToLuma_AVX2(const uint8_t* rgb, uint8_t* luma, uint8_t* unused, int32_t width);
 void RgbRowToRgba_SSSE3(const uint8_t* rgb, uint8_t* rgba, uint8_t* unused, int32_t width);
-bool cpuHasSsse3();
-bool cpuHasAvx2();
 #endif
 
 }  // namespace stelmar::color_rows

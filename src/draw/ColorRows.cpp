@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/CpuFeatures.h"
 #include "draw/ColorRowKernels.h"
 
 namespace stelmar {

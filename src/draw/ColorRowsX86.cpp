@@ -432,16 +432,6 @@ STELMAR_SSSE3 void RgbRowToRgba_SSSE3(const uint8_t* rgb, uint8_t* rgba, uint8_t
   RgbRowToRgba_C(rgb + 3 * x, rgba + 4 * x, unused, width - x);
 }
 
-bool cpuHasSsse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
-}
-
-bool cpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace stelmar::color_rows
 
 #endif

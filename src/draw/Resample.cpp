@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #elif defined(__ARM_NEON)
@@ -699,10 +701,7 @@ __attribute__((target("avx2"))) int64_t reversedCopyAvx2(uint8_t* __restrict out
 }
 
 bool hasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
+  static const bool avx2 = cpuHasAvx2();
   return avx2;
 }
 #endif

@@ -49,8 +49,6 @@ void Row1_SSE41(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D
 void Row2_SSE41(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step);
 void Row1_AVX2(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step);
 void Row2_AVX2(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step);
-bool cpuHasSse41();
-bool cpuHasAvx2();
 #endif
 #ifdef STELMAR_PATCH_ROWS_ARM
 void Row1_NEON(const RowSource& source, uint8_t* out, int32_t count, IntPoint2D p, IntPoint2D step);

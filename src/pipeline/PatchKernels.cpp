@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/CpuFeatures.h"
 #include "pipeline/PatchKernelRows.h"
 
 namespace stelmar {
@@ -156,8 +157,8 @@ std::vector<PatchKernelVariant> buildVariants() {
       {"patchKernel2_Chunked", 2, true, &kernelFast<2, &patch_rows::Row2_Chunked>},
   };
 #ifdef STELMAR_PATCH_ROWS_X86
-  const bool sse41 = patch_rows::cpuHasSse41();
-  const bool avx2 = patch_rows::cpuHasAvx2();
+  const bool sse41 = cpuHasSse41();
+  const bool avx2 = cpuHasAvx2();
   v.push_back({"patchKernel1_SSE41", 1, sse41, &kernelFast<1, &patch_rows::Row1_SSE41>});
   v.push_back({"patchKernel2_SSE41", 2, sse41, &kernelFast<2, &patch_rows::Row2_SSE41>});
   v.push_back({"patchKernel1_AVX2", 1, avx2, &kernelFast<1, &patch_rows::Row1_AVX2>});

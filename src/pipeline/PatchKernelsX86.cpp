@@ -541,16 +541,6 @@ STELMAR_AVX2 void Row2_AVX2(const RowSource& s, uint8_t* out, int32_t count, Int
   if (k < count) Row2_Chunked(s, out + 2 * k, count - k, rowPosition(p, step, k), step);
 }
 
-bool cpuHasSse41() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse4.1");
-}
-
-bool cpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace stelmar::patch_rows
 
 #endif
